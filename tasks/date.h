@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tasks/result.h"
+
+namespace tasks {
+
+// A calendar day. The empty date is a value of its own and equals 0001-01-01, so a line
+// that gives 0001-01-01 reads as "no date".
+struct Date {
+  int16_t year = 1;
+  int8_t month = 1;
+  int8_t day = 1;
+
+  bool empty() const { return year == 1 && month == 1 && day == 1; }
+  auto operator<=>(const Date&) const = default;
+};
+
+// Reads exactly YYYY-MM-DD with a real Gregorian day (year 0000 allowed); anything else is
+// an error naming the text, e.g. `invalid date "2023-02-29"`.
+Result<Date> ParseDate(std::string_view text);
+
+// YYYY-MM-DD with leading zeros.
+std::string FormatDate(Date date);
+
+}  // namespace tasks

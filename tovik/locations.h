@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "tasks/result.h"
+
+namespace tovik {
+
+using tasks::Error;
+using tasks::Result;
+using tasks::Status;
+
+// The todo directory: the argument, else $TODO_DIR, else the directory of $TODO_FILE, else
+// $HOME/.todo. Creates it (0700, one level) when missing. Stops the program (Fatal) when
+// it cannot be used.
+std::string GetMainDir(const std::string& dirArg);
+
+// GetMainDir joined with "todo.txt".
+std::string getMainPath(const std::string& dirArg);
+
+// GetMainDir joined with "exec", created (0700) when missing.
+Result<std::string> getExecDir(const std::string& dirArg);
+
+// The day list path for the local date of `when`: exec/YYYYMMDD.txt. Creates no file.
+Result<std::string> getExecPath(const std::string& dirArg,
+                                std::chrono::system_clock::time_point when);
+
+// Joins two paths with "/" and cleans the result lexically.
+std::string JoinPath(const std::string& a, const std::string& b);
+// Lexical cleaning: repeated separators, "." and "x/.." elements, trailing separator.
+std::string CleanPath(const std::string& path);
+
+}  // namespace tovik

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <climits>
+#include <string_view>
+
+#include "tui/geometry.h"
+#include "tui/surface.h"
+
+namespace tui {
+
+// Draws into a Surface, clipped to a rectangle. Every text goes through the same safety:
+// control characters and bytes that are not valid UTF-8 show as a visible placeholder, so
+// no text can send a control sequence to the terminal; widths come from utf8proc (wide
+// characters take two cells, combining marks join their base); a wide character that does
+// not fit before the clip's right edge (or maxWidth) is not half drawn.
+class Painter {
+ public:
+  Painter(Surface& surface, Rect clip);
+  explicit Painter(Surface& surface) : Painter(surface, surface.bounds()) {}
+
+  Rect clip() const { return clip_; }
+  // A painter for the part of r inside this clip.
+  Painter Clipped(Rect r) const;
+
+  // Writes text from (x, y), using at most maxWidth cells; gives the cells used.
+  int Text(int x, int y, std::string_view utf8, Style style, int maxWidth = INT_MAX);
+  // Fills r (clipped) with a character in a style.
+  void Fill(Rect r, Style style, std::string_view ch = " ");
+  // Sets one cell (clipped); a wide cell also writes its continuation.
+  void Put(int x, int y, const Cell& cell);
+  // Changes only the colours and attributes of the cells in r (clipped).
+  void Restyle(Rect r, Style style);
+  // A single-line box border (UTF-8 box drawing characters) along r's edges.
+  void Border(Rect r, Style style);
+
+  Surface& surface() { return *surface_; }
+
+ private:
+  Surface* surface_;
+  Rect clip_;
+};
+
+}  // namespace tui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tui/event.h"
+#include "tui/surface.h"
+
+namespace tui {
+
+// The one seam to the terminal. Widgets draw into surface(); Show() puts it on the
+// terminal. Events come from PollEvent; PostEvent may be called from any thread.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+
+  // Takes over the terminal; gives the reason when that is not possible.
+  virtual std::optional<std::string> Init() = 0;
+  // Gives the terminal back as it was. Safe to call more than once.
+  virtual void Fini() = 0;
+
+  virtual Size size() const = 0;
+  // The back buffer, sized to the screen.
+  virtual Surface& surface() = 0;
+
+  virtual void ShowCursor(int x, int y) = 0;
+  virtual void HideCursor() = 0;
+  // Makes the terminal show the surface and the cursor.
+  virtual void Show() = 0;
+
+  // The next event, waiting at most timeout; nothing when none came in time.
+  virtual std::optional<Event> PollEvent(std::chrono::milliseconds timeout) = 0;
+  virtual void PostEvent(Event event) = 0;
+
+  virtual void EnableMouse(bool on) = 0;
+};
+
+}  // namespace tui
