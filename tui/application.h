@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tui/event.h"
+#include "tui/screen.h"
+#include "tui/widget.h"
+
+namespace tui {
+
+// Owns the screen and the root widget and runs the event loop on the calling thread.
+//
+// Keys: Ctrl-C stops the loop before any widget sees it; every other key goes from the root
+// towards the focused widget, each widget on the way running its input capture first.
+// Mouse: a left press gives the focus to the widget under the pointer (topmost page first);
+// a press and release at one place is a Click, a second Click within 500 ms a DoubleClick;
+// the wheel is its own event. A paste goes to the focused widget as one PasteEvent.
+// The screen is drawn again after every handled event and on resize.
+class Application : public FocusHost {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit Application(std::unique_ptr<Screen> screen);
+  ~Application() override;
+
+  // The root fills the screen.
+  void SetRoot(std::unique_ptr<Widget> root);
+  Widget* root() const { return root_.get(); }
+  Screen& screen() { return *screen_; }
+
+  // Takes over the terminal, loops until Stop or Ctrl-C, gives the terminal back. Gives the
+  // reason when the terminal could not be used.
+  std::optional<std::string> Run();
+  // Ends the loop after the current event.
+  void Stop();
+  bool stopped() const { return stopped_; }
+
+  void EnableMouse(bool on);
+
+  // FocusHost
+  void SetFocus(Widget* w) override;
+  Widget* GetFocus() const override { return focus_; }
+  void Retire(std::unique_ptr<Widget> w) override;
+
+  // One step of the loop, for tests and for Run: handles the event as the loop does (without
+  // drawing). `now` dates mouse clicks for double-click detection.
+  void Dispatch(const Event& ev, Clock::time_point now = Clock::now());
+  // Lays the root out over the whole screen, draws it and shows it.
+  void Draw();
+
+  // Calls fn on the loop's thread about every interval while the loop runs (and redraws).
+  void SetTicker(std::chrono::milliseconds interval, std::function<void()> fn);
+
+ private:
+  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Widget> root_;
+  Widget* focus_ = nullptr;
+  std::vector<std::unique_ptr<Widget>> retired_;
+  bool stopped_ = false;
+  bool mouse_ = false;
+  std::chrono::milliseconds tickInterval_{0};
+  std::function<void()> ticker_;
+  // Click detection.
+  std::optional<MouseEvent> pressed_;
+  std::optional<Clock::time_point> lastClick_;
+  int lastClickX_ = -1, lastClickY_ = -1;
+};
+
+}  // namespace tui

@@ -1,0 +1,62 @@
+#include "tui/widget.h"
+
+#include "tui/text_width.h"
+
+namespace tui {
+
+void Widget::Draw(Painter& p) {
+  Painter box = p.Clipped(rect_);
+  if (!background_.isDefault()) box.Fill(rect_, Style{}.Background(background_));
+  if (border_ && rect_.width > 0 && rect_.height > 0) {
+    Style bs = borderStyle_;
+    if (bs.bg.isDefault()) bs.bg = background_;
+    box.Border(rect_, bs);
+    if (!title_.empty() && rect_.width > 2) {
+      int room = rect_.width - 2;
+      int w = std::min(DisplayWidth(title_), room);
+      int x = rect_.x + 1;
+      if (titleAlign_ == Align::Center) x += (room - w) / 2;
+      if (titleAlign_ == Align::Right) x += room - w;
+      Style ts = titleStyle_;
+      if (ts.bg.isDefault()) ts.bg = bs.bg;
+      box.Text(x, rect_.y, title_, ts, room);
+    }
+  }
+  Painter inner = box.Clipped(InnerRect());
+  DrawContent(inner);
+}
+
+bool Widget::HandleKey(const KeyEvent& ev) {
+  if (capture_) {
+    std::optional<KeyEvent> passed = capture_(ev);
+    if (!passed) return true;
+    return OnKey(*passed);
+  }
+  return OnKey(ev);
+}
+
+bool Widget::HandleMouse(const MouseEvent& ev) {
+  if (!rect_.Contains(ev.x, ev.y)) return false;
+  if (ev.action == MouseAction::Press && ev.button == MouseButton::Left) {
+    if (FocusHost* h = host()) h->SetFocus(this);
+    return true;
+  }
+  return false;
+}
+
+bool Widget::HasFocus() const {
+  FocusHost* h = host();
+  if (!h) return false;
+  for (const Widget* w = h->GetFocus(); w; w = w->parent_) {
+    if (w == this) return true;
+  }
+  return false;
+}
+
+FocusHost* Widget::host() const {
+  const Widget* w = this;
+  while (w->parent_) w = w->parent_;
+  return w->host_;
+}
+
+}  // namespace tui
