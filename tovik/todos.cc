@@ -1,0 +1,242 @@
+#include "tovik/todos.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tasks/line_format.h"
+#include "tasks/list_file.h"
+#include "tovik/list_loading.h"
+#include "tovik/logger.h"
+#include "tovik/quote.h"
+
+namespace tovik {
+namespace {
+
+using tasks::Error;
+using tasks::Status;
+using tasks::TodoTask;
+using tasks::TodoTaskList;
+using tasks::TodoTaskPtr;
+
+// What adding a text to one list did: the ID to report, and whether a task was appended
+// (only then is there anything to write).
+struct Addition {
+  int64_t id = -1;
+  bool appended = false;
+};
+
+Addition AppendUnlessPresent(TodoTaskList& list, const std::string& text,
+                             const std::string& priority, bool completed) {
+  if (text.empty()) return {};
+  for (const auto& task : list) {
+    if (task->Todo == text) return {task->ID, false};
+  }
+  auto task = std::make_shared<TodoTask>();
+  task->ID = list.MaxID() + 1;
+  task->Todo = text;
+  task->Priority = priority;  // taken as given: the prompt decides what a priority is
+  task->Completed = completed;
+  list.Append(task);
+  return {task->ID, true};
+}
+
+// Removes every task with the ID, keeping the order of the others. The comment and blank
+// lines that stood before a removed task belong to the file, not to the task: they pass to
+// the task that followed it, or to the list's trailer when it was the last.
+bool RemoveKeepingComments(TodoTaskList& list, int64_t id) {
+  std::vector<TodoTaskPtr> kept;
+  kept.reserve(list.size());
+  std::string orphaned;
+  bool removed = false;
+  for (const auto& task : list) {
+    if (task->ID == id) {
+      orphaned += task->Preamble;
+      removed = true;
+      continue;
+    }
+    if (!orphaned.empty()) {
+      task->Preamble = orphaned + task->Preamble;
+      orphaned.clear();
+    }
+    kept.push_back(task);
+  }
+  if (!removed) return false;
+  list.Trailer = orphaned + list.Trailer;
+  list.tasks() = std::move(kept);
+  return true;
+}
+
+// The only priorities a change may set; anything else leaves the old one, so a change can
+// never clear a priority.
+bool IsPriorityLetter(const std::string& priority) {
+  return priority.size() == 1 && priority[0] >= 'A' && priority[0] <= 'Z';
+}
+
+// A main-list twin for a day-list task that has none: everything the day list knows of the
+// task, but a new line of its own (no raw text, no comments of the other file).
+TodoTaskPtr MakeMainTwin(const TodoTask& dayTask, int64_t id) {
+  auto twin = std::make_shared<TodoTask>(dayTask);
+  twin->ID = id;
+  twin->Raw.clear();
+  twin->Preamble.clear();
+  twin->Pristine = false;
+  return twin;
+}
+
+}  // namespace
+
+Status Todos::LoadLists() {
+  return LoadLists(std::chrono::system_clock::now());
+}
+
+Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
+  MainToExec.clear();
+  ExecToMain.clear();
+
+  auto main = getMainList(TodoDir);
+  if (!main) {
+    MainListPath.clear();
+    MainList = {};
+    return main.error();
+  }
+  MainListPath = std::move(main->path);
+  MainList = std::move(main->list);
+
+  auto exec = getExecList(TodoDir, startup);
+  if (!exec) {
+    ExecListPath.clear();
+    ExecList = {};
+    return exec.error();
+  }
+  ExecListPath = std::move(exec->path);
+  ExecList = std::move(exec->list);
+
+  // Only now that both files read cleanly may the rebuild rewrite the main list.
+  return rebuildLinkLists();
+}
+
+tasks::Result<int64_t> Todos::AddMainItem(const std::string& text, const std::string& priority,
+                                          bool completed) {
+  Addition added = AppendUnlessPresent(MainList, text, priority, completed);
+  if (!added.appended) return added.id;
+  if (Status saved = saveMain(); !saved) return saved.error();
+  return added.id;
+}
+
+tasks::Result<int64_t> Todos::AddExecItem(const std::string& text, const std::string& priority,
+                                          bool completed) {
+  Addition added = AppendUnlessPresent(ExecList, text, priority, completed);
+  if (!added.appended) return added.id;
+  // A failed main-list write is not this operation's failure: the day list is what was
+  // asked for, and the main list is written again with its next change.
+  (void)rebuildLinkLists();
+  if (Status saved = saveExec(); !saved) return saved.error();
+  return added.id;
+}
+
+Status Todos::RemoveMainTaskByID(int64_t id) {
+  // The twin must be looked up before the rebuild forgets the link.
+  std::optional<int64_t> twinID;
+  if (auto link = MainToExec.find(id); link != MainToExec.end()) twinID = link->second;
+
+  if (!RemoveKeepingComments(MainList, id)) return Error{"task not found"};
+  bool twinRemoved = twinID && RemoveKeepingComments(ExecList, *twinID);
+  (void)rebuildLinkLists();
+
+  if (Status saved = saveMain(); !saved) return saved;
+  if (twinRemoved) return saveExec();
+  return {};
+}
+
+Status Todos::RemoveExecTaskByID(int64_t id) {
+  if (!RemoveKeepingComments(ExecList, id)) return Error{"task not found"};
+  (void)rebuildLinkLists();
+  return saveExec();
+}
+
+Status Todos::Swap(bool main, size_t first, size_t second) {
+  TodoTaskList& list = main ? MainList : ExecList;
+  if (first >= list.size() || second >= list.size()) return Error{"position out of range"};
+  // The records move whole, with their IDs and the comments above them.
+  std::swap(list.tasks()[first], list.tasks()[second]);
+  (void)rebuildLinkLists();
+  return main ? saveMain() : saveExec();
+}
+
+void Todos::MainListChanged(int64_t id, const std::string& text, bool completed,
+                            const std::string& priority) {
+  change(MainList, &Todos::saveMain, id, text, completed, priority);
+}
+
+void Todos::ExecListChanged(int64_t id, const std::string& text, bool completed,
+                            const std::string& priority) {
+  change(ExecList, &Todos::saveExec, id, text, completed, priority);
+}
+
+Status Todos::rebuildLinkLists() {
+  MainToExec.clear();
+  ExecToMain.clear();
+
+  // The first main-list task of each text, so that each day-list task finds its twin in
+  // one look-up instead of a scan of the main list. Keys view the records' own Todo text,
+  // which nothing changes while the rebuild runs.
+  std::unordered_map<std::string_view, int64_t> firstWithText;
+  firstWithText.reserve(MainList.size() + ExecList.size());
+  for (const auto& task : MainList) firstWithText.emplace(task->Todo, task->ID);
+
+  int64_t nextMainID = MainList.MaxID() + 1;
+  bool mainAppended = false;
+  for (const auto& dayTask : ExecList) {
+    int64_t mainID;
+    if (auto found = firstWithText.find(dayTask->Todo); found != firstWithText.end()) {
+      mainID = found->second;
+    } else {
+      Log("error: exec list task " + Quote(tasks::EncodeTaskLine(*dayTask)) +
+          " not found in main list; adding");
+      TodoTaskPtr twin = MakeMainTwin(*dayTask, nextMainID++);
+      MainList.Append(twin);
+      // Later day-list tasks with the same text link to this new twin.
+      firstWithText.emplace(twin->Todo, twin->ID);
+      mainID = twin->ID;
+      mainAppended = true;
+    }
+    MainToExec[mainID] = dayTask->ID;
+    ExecToMain[dayTask->ID] = mainID;
+  }
+
+  if (mainAppended) return saveMain();
+  return {};
+}
+
+void Todos::change(TodoTaskList& list, Status (Todos::*save)(), int64_t id, const std::string& text,
+                   bool completed, const std::string& priority) {
+  TodoTaskPtr task = list.Find(id);
+  if (!task) {
+    Log("got an update event for task " + std::to_string(id) + " that wasn't in the main list");
+    return;
+  }
+  if (task->Todo == text && task->Completed == completed && task->Priority == priority) return;
+
+  task->Todo = text;
+  task->Completed = completed;
+  if (IsPriorityLetter(priority)) task->Priority = priority;
+  // The line no longer matches what was read, so it is written from the fields.
+  task->Pristine = false;
+
+  if (Status saved = (this->*save)(); !saved) Log("error saving list: " + saved.error().message);
+}
+
+Status Todos::saveMain() {
+  if (MainListPath.empty()) return Error{"main list has no file to write to"};
+  return tasks::SaveTaskList(MainList, MainListPath);
+}
+
+Status Todos::saveExec() {
+  if (ExecListPath.empty()) return Error{"exec list has no file to write to"};
+  return tasks::SaveTaskList(ExecList, ExecListPath);
+}
+
+}  // namespace tovik

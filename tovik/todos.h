@@ -1,0 +1,78 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "tasks/result.h"
+#include "tasks/task_list.h"
+
+namespace tovik {
+
+// Links between twins: a task's ID on one list to the ID of its twin on the other.
+using LinkMap = std::unordered_map<int64_t, int64_t>;
+
+// The store: the main list and the day ("exec") list of the start-up date, their files,
+// and the links between twins (tasks with equal Todo text). It owns every task record of
+// both lists and is the only writer of list files: each operation that changes a list
+// rewrites that list's file before it returns. The UI reads the fields directly; after an
+// add, remove or swap it must read the lists again, since the sequences may be replaced.
+struct Todos {
+  Todos() = default;
+  explicit Todos(std::string todoDir) : TodoDir(std::move(todoDir)) {}
+
+  std::string TodoDir;  // the directory from the command line, or empty
+  std::string MainListPath;
+  tasks::TodoTaskList MainList;
+  std::string ExecListPath;
+  tasks::TodoTaskList ExecList;
+  LinkMap MainToExec;  // main-list ID -> day-list ID of its twin (the last one, if several)
+  LinkMap ExecToMain;  // day-list ID -> main-list ID of its twin
+
+  // Reads both lists and links the twins; day-list tasks without a twin are appended to the
+  // main list, which is then written. A failure names the file, line and problem; after it
+  // no file has been written and no links exist.
+  tasks::Status LoadLists();
+  // The same with the start-up time given: the day list is the one of its local date for
+  // the whole run.
+  tasks::Status LoadLists(std::chrono::system_clock::time_point startup);
+
+  // Appends a task to the main list and writes it. An empty text gives -1, a text already
+  // on the list that task's ID; neither writes. On a failed write the task stays listed.
+  tasks::Result<int64_t> AddMainItem(const std::string& text, const std::string& priority,
+                                     bool completed);
+  // The same for the day list, then relinks (which may append a twin to the main list and
+  // write it) and writes the day list.
+  tasks::Result<int64_t> AddExecItem(const std::string& text, const std::string& priority,
+                                     bool completed);
+
+  // Removes the main-list task and its day-list twin, relinks, and writes the main list,
+  // then the day list when a twin went. "task not found" when no task has the ID.
+  tasks::Status RemoveMainTaskByID(int64_t id);
+  // Removes the day-list task (its main-list twin stays), relinks, writes the day list.
+  tasks::Status RemoveExecTaskByID(int64_t id);
+
+  // Exchanges the tasks at two positions (from 0) of the main list (main) or the day list,
+  // relinks and writes that list. Positions outside the list change nothing and fail.
+  tasks::Status Swap(bool main, size_t first, size_t second);
+
+  // Carry an edit of a task's text, completion and priority to the store. Only a single
+  // letter "A".."Z" replaces the priority. Writes the list when anything differs; an unknown
+  // ID and a failed write are logged, not returned. Links are left as they are.
+  void MainListChanged(int64_t id, const std::string& text, bool completed,
+                       const std::string& priority);
+  void ExecListChanged(int64_t id, const std::string& text, bool completed,
+                       const std::string& priority);
+
+ private:
+  tasks::Status rebuildLinkLists();
+  void change(tasks::TodoTaskList& list, tasks::Status (Todos::*save)(), int64_t id,
+              const std::string& text, bool completed, const std::string& priority);
+  tasks::Status saveMain();
+  tasks::Status saveExec();
+};
+
+}  // namespace tovik
