@@ -1,0 +1,173 @@
+// The links between twins: the indexed rebuild against the plain nested scan, and what
+// repeated texts do to removal and exchange.
+
+#include <random>
+
+#include "tests/tovik/todos_fixture.h"
+
+namespace tovik::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+using LinksTest = TodosTest;
+
+// The rebuild by the definition: each day-list task scans the main list as it stands,
+// including copies appended for earlier day-list tasks.
+struct ScanResult {
+  std::vector<std::string> mainTexts;
+  std::vector<int64_t> mainIDs;
+  LinkMap mainToExec;
+  LinkMap execToMain;
+  std::vector<std::string> logs;
+};
+
+ScanResult NestedScan(const std::vector<std::string>& main, const std::vector<std::string>& exec) {
+  ScanResult result;
+  result.mainTexts = main;
+  for (size_t i = 0; i < main.size(); ++i) result.mainIDs.push_back(int64_t(i) + 1);
+  for (size_t d = 0; d < exec.size(); ++d) {
+    const int64_t dayID = int64_t(d) + 1;
+    size_t m = 0;
+    while (m < result.mainTexts.size() && result.mainTexts[m] != exec[d]) ++m;
+    if (m == result.mainTexts.size()) {
+      result.logs.push_back("error: exec list task \"" + exec[d] +
+                            "\" not found in main list; adding");
+      result.mainTexts.push_back(exec[d]);
+      result.mainIDs.push_back(int64_t(m) + 1);
+    }
+    result.mainToExec[result.mainIDs[m]] = dayID;
+    result.execToMain[dayID] = result.mainIDs[m];
+  }
+  return result;
+}
+
+std::string Lines(const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (const auto& text : texts) bytes += text + "\n";
+  return bytes;
+}
+
+TEST_F(LinksTest, RebuildGivesTheNestedScanLinksOnRandomListsWithRepeatedTexts) {
+  std::mt19937 random(20240610);
+  // Few distinct texts, so that repeats on both lists and misses are common.
+  const std::vector<std::string> words = {"a", "b", "c", "d", "e"};
+  std::uniform_int_distribution<size_t> size(0, 7);
+  std::uniform_int_distribution<size_t> word(0, words.size() - 1);
+
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> main(size(random));
+    std::vector<std::string> exec(size(random));
+    for (auto& text : main) text = words[word(random)];
+    for (auto& text : exec) text = words[word(random)];
+    SCOPED_TRACE("main: " + Lines(main) + "exec: " + Lines(exec));
+
+    WriteFile(MainPath(), Lines(main));
+    WriteFile(ExecPath(), Lines(exec));
+    logs_.clear();
+    Todos todos(dir_);
+    tasks::Status loaded = todos.LoadLists(kStartup);
+    ASSERT_TRUE(loaded.ok()) << Describe(loaded);
+
+    const ScanResult expected = NestedScan(main, exec);
+    EXPECT_THAT(Texts(todos.MainList), ElementsAreArray(expected.mainTexts));
+    EXPECT_THAT(IDs(todos.MainList), ElementsAreArray(expected.mainIDs));
+    EXPECT_EQ(todos.MainToExec, expected.mainToExec);
+    EXPECT_EQ(todos.ExecToMain, expected.execToMain);
+    EXPECT_THAT(logs_, ElementsAreArray(expected.logs));
+    EXPECT_EQ(ReadFile(MainPath()), Lines(expected.mainTexts));
+  }
+}
+
+TEST_F(LinksTest, RepeatedDayTextsLinkToOneMainTaskWhichHoldsTheLater) {
+  Seed("a\nb\n", "a\nb\na\n");
+  Todos todos = LoadAndAge();
+
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 3}, {2, 2}}));
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}, {2, 2}, {3, 1}}));
+}
+
+TEST_F(LinksTest, RemovingTheMainTaskOfRepeatedDayTextsRemovesOnlyTheLaterAndCopiesTheOther) {
+  Seed("a\nb\n", "# first a\na\nb\n# second a\na\n");
+  Todos todos = LoadAndAge();
+
+  ASSERT_TRUE(todos.RemoveMainTaskByID(1).ok());
+
+  EXPECT_THAT(logs_, ElementsAre(R"(error: exec list task "a" not found in main list; adding)"));
+  EXPECT_THAT(Texts(todos.ExecList), ElementsAre("a", "b"));
+  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(1, 2));
+  EXPECT_THAT(Texts(todos.MainList), ElementsAre("b", "a"));
+  EXPECT_THAT(IDs(todos.MainList), ElementsAre(2, 3));
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{3, 1}, {2, 2}}));
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}, {2, 2}}));
+  EXPECT_EQ(ReadFile(MainPath()), "b\na\n");
+  // The removed task's comment stays, now at the end of the file.
+  EXPECT_EQ(ReadFile(ExecPath()), "# first a\na\nb\n# second a\n");
+  EXPECT_TRUE(WasWritten(ExecPath()));
+}
+
+TEST_F(LinksTest, RemovingOneOfRepeatedDayTextsLeavesTheOtherLinked) {
+  Seed("a\n", "a\na\n");
+  Todos todos = LoadAndAge();
+
+  ASSERT_TRUE(todos.RemoveExecTaskByID(2).ok());
+
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}}));
+  EXPECT_EQ(ReadFile(ExecPath()), "a\n");
+  EXPECT_FALSE(WasWritten(MainPath()));
+}
+
+TEST_F(LinksTest, ExchangingRepeatedMainTextsMovesTheLinkToTheNewFirst) {
+  Seed("# one\na\nb\n# three\na\n", "a\n");
+  Todos todos = LoadAndAge();
+  ASSERT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+
+  ASSERT_TRUE(todos.Swap(true, 0, 2).ok());
+
+  EXPECT_THAT(IDs(todos.MainList), ElementsAre(3, 2, 1));
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{3, 1}}));
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}}));
+  EXPECT_EQ(ReadFile(MainPath()), "# three\na\nb\n# one\na\n");
+  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_THAT(logs_, IsEmpty());
+}
+
+TEST_F(LinksTest, ExchangingDayTasksWritesOnlyTheDayList) {
+  Seed("a\nb\n", "a\n# before b\nb\n");
+  Todos todos = LoadAndAge();
+
+  ASSERT_TRUE(todos.Swap(false, 1, 0).ok());
+
+  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(2, 1));
+  ExpectLinksFollowNestedScan(todos);
+  EXPECT_EQ(ReadFile(ExecPath()), "# before b\nb\na\n");
+  EXPECT_FALSE(WasWritten(MainPath()));
+}
+
+TEST_F(LinksTest, ExchangeOutsideTheListChangesNothing) {
+  Seed("a\nb\n", "a\n");
+  Todos todos = LoadAndAge();
+
+  EXPECT_FALSE(todos.Swap(true, 0, 2).ok());
+  EXPECT_FALSE(todos.Swap(false, 1, 0).ok());
+
+  EXPECT_THAT(IDs(todos.MainList), ElementsAre(1, 2));
+  EXPECT_FALSE(WasWritten(MainPath()));
+  EXPECT_FALSE(WasWritten(ExecPath()));
+}
+
+TEST_F(LinksTest, ChangingATextKeepsTheLinkUntilTheNextRebuild) {
+  Seed("a\nb\n", "a\n");
+  Todos todos = LoadAndAge();
+
+  todos.MainListChanged(1, "renamed", false, "");
+
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}}));
+}
+
+}  // namespace
+}  // namespace tovik::testing

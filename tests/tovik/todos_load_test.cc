@@ -1,0 +1,204 @@
+// Loading the two lists: where they come from, what a missing or broken file does, and the
+// main-list rewrite that restores twins missing from it.
+
+#include <filesystem>
+
+#include "tasks/line_format.h"
+#include "tests/tovik/todos_fixture.h"
+
+namespace tovik::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+using LoadListsTest = TodosTest;
+
+TEST_F(LoadListsTest, MissingFilesLoadEmptyAndTheFirstWritesCreateThem) {
+  Todos todos(dir_);
+  ASSERT_TRUE(todos.LoadLists(kStartup).ok());
+
+  EXPECT_EQ(todos.MainListPath, MainPath());
+  EXPECT_EQ(todos.ExecListPath, ExecPath());
+  EXPECT_TRUE(todos.MainList.empty());
+  EXPECT_TRUE(todos.ExecList.empty());
+  EXPECT_TRUE(todos.MainToExec.empty());
+  EXPECT_TRUE(todos.ExecToMain.empty());
+  EXPECT_FALSE(std::filesystem::exists(MainPath()));
+  EXPECT_FALSE(std::filesystem::exists(ExecPath()));
+  EXPECT_TRUE(std::filesystem::is_directory(JoinPath(dir_, "exec")));
+
+  auto mainID = todos.AddMainItem("first", "", false);
+  ASSERT_TRUE(mainID.ok()) << mainID.error().message;
+  EXPECT_EQ(*mainID, 1);
+  EXPECT_EQ(ReadFile(MainPath()), "first\n");
+  EXPECT_FALSE(std::filesystem::exists(ExecPath()));
+
+  auto execID = todos.AddExecItem("first", "", false);
+  ASSERT_TRUE(execID.ok()) << execID.error().message;
+  EXPECT_EQ(*execID, 1);
+  EXPECT_EQ(ReadFile(ExecPath()), "first\n");
+}
+
+TEST_F(LoadListsTest, NumbersTasksInFileOrderAndLinksTwinsWithoutWriting) {
+  Seed("# work\n(A) call Bob @phone\n\nbuy milk +home\n# errands\nwrite report\n",
+       "write report\ncall Bob\n");
+  Todos todos(dir_);
+  ASSERT_TRUE(todos.LoadLists(kStartup).ok());
+
+  EXPECT_THAT(Texts(todos.MainList), ElementsAre("call Bob", "buy milk", "write report"));
+  EXPECT_THAT(IDs(todos.MainList), ElementsAre(1, 2, 3));
+  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(1, 2));
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{3, 1}, {1, 2}}));
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}, {2, 1}}));
+  EXPECT_FALSE(WasWritten(MainPath()));
+  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_THAT(logs_, IsEmpty());
+}
+
+TEST_F(LoadListsTest, DayTaskMissingFromMainListIsCopiedThereWithAllItsFields) {
+  const std::string mainBytes = "# kept as read\n(A)  call Bob\n";
+  Seed(mainBytes,
+       "# today\n"
+       "  x 2024-03-01 (B) 2024-02-20 say \"hi\" \\ now @phone +work due:2024-03-05 ref:42  \n"
+       "call Bob\n");
+  Todos todos(dir_);
+  ASSERT_TRUE(todos.LoadLists(kStartup).ok());
+
+  const std::string encoded =
+      R"(x 2024-03-01 (B) 2024-02-20 say "hi" \ now @phone +work ref:42 due:2024-03-05)";
+  EXPECT_THAT(
+      logs_,
+      ElementsAre(
+          R"x(error: exec list task "x 2024-03-01 (B) 2024-02-20 say \"hi\" \\ now @phone +work ref:42 due:2024-03-05" not found in main list; adding)x"));
+
+  ASSERT_EQ(todos.MainList.size(), 2u);
+  const tasks::TodoTask& dayTask = *todos.ExecList[0];
+  const tasks::TodoTask& copy = *todos.MainList[1];
+  EXPECT_NE(&copy, &dayTask) << "the main list needs a record of its own";
+  EXPECT_EQ(copy.ID, 2);
+  EXPECT_EQ(copy.Original, dayTask.Original);
+  EXPECT_EQ(copy.Todo, "say \"hi\" \\ now");
+  EXPECT_EQ(copy.Priority, "B");
+  EXPECT_THAT(copy.Projects, ElementsAre("work"));
+  EXPECT_THAT(copy.Contexts, ElementsAre("phone"));
+  EXPECT_EQ(copy.AdditionalTags, dayTask.AdditionalTags);
+  EXPECT_EQ(copy.CreatedDate, dayTask.CreatedDate);
+  EXPECT_EQ(copy.DueDate, dayTask.DueDate);
+  EXPECT_EQ(copy.CompletedDate, dayTask.CompletedDate);
+  EXPECT_TRUE(copy.Completed);
+  EXPECT_FALSE(copy.CompletedDate.empty());
+  // The copy is a new line of the main file: neither the day file's blanks nor its
+  // comments come along.
+  EXPECT_TRUE(copy.Raw.empty());
+  EXPECT_TRUE(copy.Preamble.empty());
+  EXPECT_FALSE(copy.Pristine);
+  EXPECT_EQ(tasks::EncodeTaskLine(copy), encoded);
+
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{2, 1}, {1, 2}}));
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 2}, {2, 1}}));
+  EXPECT_EQ(ReadFile(MainPath()), mainBytes + encoded + "\n");
+  EXPECT_FALSE(WasWritten(ExecPath()));
+}
+
+TEST_F(LoadListsTest, RepeatedMissingDayTextIsCopiedOnceAndBothLinkToTheCopy) {
+  Seed("a\n", "b\nb\n");
+  Todos todos(dir_);
+  ASSERT_TRUE(todos.LoadLists(kStartup).ok());
+
+  EXPECT_THAT(logs_, ElementsAre(R"(error: exec list task "b" not found in main list; adding)"));
+  EXPECT_THAT(Texts(todos.MainList), ElementsAre("a", "b"));
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{2, 2}}));
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 2}, {2, 2}}));
+  EXPECT_EQ(ReadFile(MainPath()), "a\nb\n");
+}
+
+TEST_F(LoadListsTest, MissingMainFileIsCreatedWhenTheDayListNeedsTwins) {
+  Seed(std::nullopt, "(C) only today\n");
+  Todos todos(dir_);
+  ASSERT_TRUE(todos.LoadLists(kStartup).ok());
+
+  EXPECT_EQ(ReadFile(MainPath()), "(C) only today\n");
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+}
+
+TEST_F(LoadListsTest, BrokenMainListFailsBeforeTheDayListAndWritesNothing) {
+  Seed("a\nb\n2023-02-29 no such day\n", "not on the main list\n");
+  const auto execBytes = ReadFile(ExecPath());
+  Todos todos(dir_);
+  tasks::Status loaded = todos.LoadLists(kStartup);
+
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_THAT(loaded.error().message, StartsWith("reading main list: " + MainPath() + ":3: "));
+  EXPECT_TRUE(todos.MainListPath.empty());
+  EXPECT_TRUE(todos.MainList.empty());
+  EXPECT_TRUE(todos.ExecListPath.empty());
+  EXPECT_TRUE(todos.ExecList.empty());
+  EXPECT_TRUE(todos.MainToExec.empty());
+  EXPECT_TRUE(todos.ExecToMain.empty());
+  EXPECT_FALSE(WasWritten(MainPath()));
+  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_EQ(ReadFile(ExecPath()), execBytes);
+  EXPECT_THAT(logs_, IsEmpty());
+}
+
+TEST_F(LoadListsTest, UnreadableMainListIsReportedWithItsPrefix) {
+  std::filesystem::create_directory(MainPath());
+  Todos todos(dir_);
+  tasks::Status loaded = todos.LoadLists(kStartup);
+
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_THAT(loaded.error().message, StartsWith("reading main list: "));
+  EXPECT_TRUE(todos.MainListPath.empty());
+}
+
+TEST_F(LoadListsTest, BrokenDayListKeepsTheMainListAndWritesNothing) {
+  // Had the day list loaded, its second task would have been appended to the main list.
+  Seed(std::nullopt, "a\nb due:soon\n");
+  Todos todos(dir_);
+  tasks::Status loaded = todos.LoadLists(kStartup);
+
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_THAT(loaded.error().message, StartsWith(ExecPath() + ":2: "));
+  EXPECT_EQ(todos.MainListPath, MainPath());
+  EXPECT_TRUE(todos.ExecListPath.empty());
+  EXPECT_TRUE(todos.ExecList.empty());
+  EXPECT_TRUE(todos.MainToExec.empty());
+  EXPECT_TRUE(todos.ExecToMain.empty());
+  EXPECT_FALSE(std::filesystem::exists(MainPath()));
+  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_THAT(logs_, IsEmpty());
+
+  // Nothing can be written to a day list that has no path.
+  auto added = todos.AddExecItem("c", "", false);
+  ASSERT_FALSE(added.ok());
+  EXPECT_THAT(Texts(todos.ExecList), ElementsAre("c"));
+}
+
+TEST_F(LoadListsTest, DayListPathThatIsADirectoryFailsUnchanged) {
+  Seed("a\n", std::nullopt);
+  std::filesystem::create_directory(ExecPath());
+  Todos todos(dir_);
+  tasks::Status loaded = todos.LoadLists(kStartup);
+
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.error().message, ExecPath() + " exists and is a directory");
+  EXPECT_THAT(Texts(todos.MainList), ElementsAre("a"));
+  EXPECT_TRUE(todos.ExecListPath.empty());
+  EXPECT_FALSE(WasWritten(MainPath()));
+}
+
+TEST_F(LoadListsTest, StoreThatNeverLoadedCannotWrite) {
+  Todos todos(dir_);
+  auto main = todos.AddMainItem("a", "", false);
+  ASSERT_FALSE(main.ok());
+  EXPECT_EQ(main.error().message, "main list has no file to write to");
+  auto exec = todos.AddExecItem("a", "", false);
+  ASSERT_FALSE(exec.ok());
+  EXPECT_EQ(exec.error().message, "exec list has no file to write to");
+  EXPECT_FALSE(std::filesystem::exists(MainPath()));
+}
+
+}  // namespace
+}  // namespace tovik::testing
