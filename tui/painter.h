@@ -22,11 +22,17 @@ class Painter {
   // A painter for the part of r inside this clip.
   Painter Clipped(Rect r) const;
 
-  // Writes text from (x, y), using at most maxWidth cells; gives the cells used.
+  // Writes text from (x, y), using at most maxWidth cells; gives the cells used. The count
+  // ignores the clip (cells left or right of it count too), so a caller can place pieces of
+  // text one after another with x += Text(...). A wide character that would pass maxWidth
+  // leaves a blank in its place.
   int Text(int x, int y, std::string_view utf8, Style style, int maxWidth = INT_MAX);
   // Fills r (clipped) with a character in a style.
   void Fill(Rect r, Style style, std::string_view ch = " ");
-  // Sets one cell (clipped); a wide cell also writes its continuation.
+  // Sets one cell (clipped); a wide cell also writes its continuation. The cell's width comes
+  // from its text (its first grapheme, made safe); a continuation cell is ignored. A wide
+  // cell cut by the clip is drawn as a blank, and a wide character that is partly
+  // overwritten loses its other half too (it becomes a blank in its own style).
   void Put(int x, int y, const Cell& cell);
   // Changes only the colours and attributes of the cells in r (clipped).
   void Restyle(Rect r, Style style);
@@ -36,6 +42,12 @@ class Painter {
   Surface& surface() { return *surface_; }
 
  private:
+  // Writes a grapheme of the given width at (x, y) within the clip.
+  void Place(int x, int y, std::string_view text, int width, Style style);
+  // Before the cell at (x, y) is overwritten: blanks the other half of a wide character it
+  // belongs to, so no half character is left behind.
+  void Unlink(int x, int y);
+
   Surface* surface_;
   Rect clip_;
 };
