@@ -26,6 +26,7 @@ void HoldLogWhileScreenIsShown();
 void ReleaseHeldLog();
 
 // Tests route log lines to a function of theirs; an empty function restores standard error.
+// The function gets each message without the time prefix and line end, at once (never held).
 void SetLogSinkForTesting(std::function<void(std::string_view line)> sink);
 
 }  // namespace tovik

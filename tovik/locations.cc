@@ -1,0 +1,161 @@
+#include "tovik/locations.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "tovik/logger.h"
+
+namespace tovik {
+namespace {
+
+constexpr mode_t kDirMode = 0700;
+
+// The system's reason for errno `err`, starting in lower case like the rest of our messages
+// ("no such file or directory").
+std::string Reason(int err) {
+  std::string reason = std::strerror(err);
+  if (!reason.empty()) {
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  }
+  return reason;
+}
+
+// "stat <path>: <reason>", "mkdir <path>: <reason>".
+Error SystemError(std::string_view operation, const std::string& path, int err) {
+  return Error{std::string(operation) + " " + path + ": " + Reason(err)};
+}
+
+std::string NotADirectory(const std::string& path) {
+  return path + " exists and is not a directory";
+}
+
+// A non-empty environment value, or empty when unset or empty.
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// The directory part of a file path: everything up to the last separator, cleaned.
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return CleanPath(path.substr(0, slash + 1));
+}
+
+// Makes sure `path` names a directory, creating it (one level) when it is missing.
+Status EnsureDirectory(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    const int err = errno;
+    if (err != ENOENT) return SystemError("stat", path, err);
+    if (mkdir(path.c_str(), kDirMode) != 0) return SystemError("mkdir", path, errno);
+    return {};
+  }
+  if (!S_ISDIR(info.st_mode)) return Error{NotADirectory(path)};
+  return {};
+}
+
+// Where the todo directory would be, before looking at the file system.
+Result<std::string> CandidateMainDir(const std::string& dirArg) {
+  if (!dirArg.empty()) return dirArg;
+  if (std::string dir = Env("TODO_DIR"); !dir.empty()) return dir;
+  if (std::string file = Env("TODO_FILE"); !file.empty()) return DirectoryOf(file);
+  const std::string home = Env("HOME");
+  if (home.empty()) return Error{"$HOME is not defined"};
+  return JoinPath(home, ".todo");
+}
+
+// YYYYMMDD of the local calendar date of `when`.
+std::string LocalDateDigits(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  std::string digits(16, '\0');
+  const int n = std::snprintf(digits.data(), digits.size(), "%04d%02d%02d", local.tm_year + 1900,
+                              local.tm_mon + 1, local.tm_mday);
+  digits.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return digits;
+}
+
+}  // namespace
+
+std::string CleanPath(const std::string& path) {
+  if (path.empty()) return ".";
+  const bool rooted = path.front() == '/';
+  std::vector<std::string_view> kept;
+  // Elements ".." that cannot cancel anything stay at the front of a relative path.
+  size_t leadingDotDots = 0;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    const auto slash = rest.find('/');
+    const std::string_view element = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (element.empty() || element == ".") continue;
+    if (element == "..") {
+      if (kept.size() > leadingDotDots) {
+        kept.pop_back();
+      } else if (!rooted) {
+        kept.push_back(element);
+        ++leadingDotDots;
+      }
+      continue;
+    }
+    kept.push_back(element);
+  }
+  std::string cleaned = rooted ? "/" : "";
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) cleaned += '/';
+    cleaned += kept[i];
+  }
+  if (cleaned.empty()) return ".";
+  return cleaned;
+}
+
+std::string JoinPath(const std::string& a, const std::string& b) {
+  if (a.empty() && b.empty()) return "";
+  if (a.empty()) return CleanPath(b);
+  if (b.empty()) return CleanPath(a);
+  return CleanPath(a + "/" + b);
+}
+
+std::string GetMainDir(const std::string& dirArg) {
+  Result<std::string> candidate = CandidateMainDir(dirArg);
+  if (!candidate) Fatal(candidate.error().message);
+  if (Status status = EnsureDirectory(*candidate); !status) Fatal(status.error().message);
+  return std::move(candidate).value();
+}
+
+std::string getMainPath(const std::string& dirArg) {
+  return JoinPath(GetMainDir(dirArg), "todo.txt");
+}
+
+Result<std::string> getExecDir(const std::string& dirArg) {
+  std::string execDir = JoinPath(GetMainDir(dirArg), "exec");
+  if (Status status = EnsureDirectory(execDir); !status) return status.error();
+  return execDir;
+}
+
+Result<std::string> getExecPath(const std::string& dirArg,
+                                std::chrono::system_clock::time_point when) {
+  Result<std::string> execDir = getExecDir(dirArg);
+  if (!execDir) return execDir.error();
+  std::string path = JoinPath(*execDir, LocalDateDigits(when) + ".txt");
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return path;
+    return SystemError("stat", path, err);
+  }
+  if (S_ISDIR(info.st_mode)) return Error{path + " exists and is a directory"};
+  return path;
+}
+
+}  // namespace tovik

@@ -1,0 +1,115 @@
+#include "tovik/logger.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <utility>
+
+namespace tovik {
+namespace {
+
+// The logger is process-wide by nature: one standard error, one terminal to keep clean.
+struct LogState {
+  std::mutex mutex;
+  bool holding = false;
+  std::string held;
+  std::function<void(std::string_view)> sink;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+// Writes all of `text` to standard error; a line is one write(2) unless the kernel splits it.
+void WriteToStderr(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // Nowhere left to report a failing standard error.
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+std::string FormatLine(std::string_view message) {
+  std::string line = LogTimestamp();
+  line += message;
+  if (line.back() != '\n') line += '\n';
+  return line;
+}
+
+// Emits one message; the caller holds the state's mutex.
+void EmitLocked(LogState& state, std::string_view message) {
+  if (state.sink) {
+    if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+    state.sink(message);
+    return;
+  }
+  std::string line = FormatLine(message);
+  if (state.holding) {
+    state.held += line;
+    return;
+  }
+  WriteToStderr(line);
+}
+
+void ReleaseLocked(LogState& state) {
+  state.holding = false;
+  std::string held = std::exchange(state.held, std::string());
+  WriteToStderr(held);
+}
+
+}  // namespace
+
+std::string LogTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string stamp(32, '\0');
+  const size_t n = std::strftime(stamp.data(), stamp.size(), "%Y/%m/%d %H:%M:%S ", &local);
+  stamp.resize(n);
+  return stamp;
+}
+
+void Log(std::string_view message) {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  EmitLocked(state, message);
+}
+
+void Fatal(std::string_view message) {
+  {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    // The program ends here: lines held back for the screen would otherwise be lost.
+    ReleaseLocked(state);
+    EmitLocked(state, message);
+  }
+  std::exit(1);
+}
+
+void HoldLogWhileScreenIsShown() {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  // Only a terminal is garbled by stray lines; a file or pipe may take them at once.
+  if (::isatty(STDERR_FILENO) == 1) state.holding = true;
+}
+
+void ReleaseHeldLog() {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  ReleaseLocked(state);
+}
+
+void SetLogSinkForTesting(std::function<void(std::string_view line)> sink) {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.sink = std::move(sink);
+}
+
+}  // namespace tovik
