@@ -1,0 +1,170 @@
+#include "tasks/line_format.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tasks/byte_classes.h"
+#include "tasks/line_patterns.h"
+
+namespace tasks {
+namespace {
+
+using re2::StringPiece;
+
+// Every match of `re` in `text`, left to right without overlap; `groups` receives the
+// captures of each match (group 0 is the whole match). None of the line patterns can
+// match the empty text, so each search starts where the previous match ended.
+template <typename OnMatch>
+void ForEachMatch(const RE2& re, std::string_view text, OnMatch on_match) {
+  const int group_count = re.NumberOfCapturingGroups() + 1;
+  std::vector<StringPiece> groups(group_count);
+  const StringPiece whole(text.data(), text.size());
+  size_t pos = 0;
+  while (pos <= text.size() &&
+         re.Match(whole, pos, text.size(), RE2::UNANCHORED, groups.data(), group_count)) {
+    on_match(groups);
+    const size_t end = size_t(groups[0].data() - text.data()) + groups[0].size();
+    pos = end > pos ? end : pos + 1;
+  }
+}
+
+// The text with every match of `re` cut out.
+std::string RemoveAll(const RE2& re, const std::string& text) {
+  std::string kept;
+  size_t copied = 0;
+  ForEachMatch(re, text, [&](const std::vector<StringPiece>& groups) {
+    const size_t start = size_t(groups[0].data() - text.data());
+    kept.append(text, copied, start - copied);
+    copied = start + groups[0].size();
+  });
+  kept.append(text, copied);
+  return kept;
+}
+
+bool Matches(const RE2& re, std::string_view text, StringPiece* groups = nullptr,
+             int group_count = 0) {
+  return re.Match(StringPiece(text.data(), text.size()), 0, text.size(), RE2::UNANCHORED, groups,
+                  group_count);
+}
+
+std::string_view View(StringPiece piece) {
+  return {piece.data(), piece.size()};
+}
+
+// The words captured by group 2 of every match: unique, ascending byte order.
+std::vector<std::string> MarkerWords(const RE2& re, std::string_view text) {
+  std::vector<std::string> words;
+  ForEachMatch(re, text, [&](const std::vector<StringPiece>& groups) {
+    words.emplace_back(View(groups[2]));
+  });
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
+}
+
+// Decoded records hold their words sorted already; a record filled in by hand may not.
+std::vector<std::string> Sorted(std::vector<std::string> words) {
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
+}  // namespace
+
+Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line) {
+  const LinePatterns& patterns = GetLinePatterns();
+  TodoTask task;
+  task.Original = std::string(TrimLine(line));
+  task.Todo = task.Original;
+  const std::string_view original = task.Original;
+
+  if (Matches(patterns.completion, original)) {
+    task.Completed = true;
+    StringPiece groups[2];
+    if (Matches(patterns.completionDate, original, groups, 2)) {
+      Result<Date> date = ParseDate(View(groups[1]));
+      if (!date) return date.error();
+      task.CompletedDate = *date;
+    }
+    task.Todo = RemoveAll(patterns.completionDate, task.Todo);
+    task.Todo = RemoveAll(patterns.completion, task.Todo);
+  }
+
+  {
+    StringPiece groups[3];
+    if (Matches(patterns.priority, original, groups, 3)) {
+      task.Priority = std::string(View(groups[2]));
+      task.Todo = RemoveAll(patterns.priority, task.Todo);
+    }
+  }
+
+  {
+    StringPiece groups[3];
+    if (Matches(patterns.creationDate, original, groups, 3)) {
+      Result<Date> date = ParseDate(View(groups[2]));
+      if (!date) return date.error();
+      task.CreatedDate = *date;
+      task.Todo = RemoveAll(patterns.creationDate, task.Todo);
+    }
+  }
+
+  if (Matches(patterns.context, original)) {
+    task.Contexts = MarkerWords(patterns.context, original);
+    task.Todo = RemoveAll(patterns.context, task.Todo);
+  }
+
+  if (Matches(patterns.project, original)) {
+    task.Projects = MarkerWords(patterns.project, original);
+    task.Todo = RemoveAll(patterns.project, task.Todo);
+  }
+
+  if (Matches(patterns.tag, original)) {
+    std::map<std::string, std::string> tags;
+    std::optional<Error> due_error;
+    ForEachMatch(patterns.tag, original, [&](const std::vector<StringPiece>& groups) {
+      if (due_error) return;
+      const std::string_view key = View(groups[2]);
+      const std::string_view value = View(groups[3]);
+      if (key == "due") {
+        Result<Date> date = ParseDate(value);
+        if (!date) {
+          due_error = date.error();
+          return;
+        }
+        task.DueDate = *date;
+      } else {
+        tags[std::string(key)] = std::string(value);
+      }
+    });
+    if (due_error) return *due_error;
+    task.AdditionalTags = std::move(tags);
+    task.Todo = RemoveAll(patterns.tag, task.Todo);
+  }
+
+  task.Todo = std::string(TrimDescription(task.Todo));
+  return task;
+}
+
+Result<TodoTask> DecodeTaskLine(std::string_view line) {
+  return DecodeTaskLineWithPatterns(line);
+}
+
+std::string EncodeTaskLine(const TodoTask& task) {
+  std::string line;
+  if (task.Completed) {
+    line += "x ";
+    if (!task.CompletedDate.empty()) line += FormatDate(task.CompletedDate) + " ";
+  }
+  if (!task.Priority.empty()) line += "(" + task.Priority + ") ";
+  if (!task.CreatedDate.empty()) line += FormatDate(task.CreatedDate) + " ";
+  line += task.Todo;
+  for (const std::string& context : Sorted(task.Contexts)) line += " @" + context;
+  for (const std::string& project : Sorted(task.Projects)) line += " +" + project;
+  for (const auto& [key, value] : task.AdditionalTags) line += " " + key + ":" + value;
+  if (!task.DueDate.empty()) line += " due:" + FormatDate(task.DueDate);
+  return line;
+}
+
+}  // namespace tasks

@@ -1,0 +1,284 @@
+#include "tasks/line_format.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tasks {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// What a line decodes to, with dates as text ("" for the empty date), and the line the
+// record encodes to.
+struct LineCase {
+  std::string line;
+  std::string todo;
+  std::string encoded;
+  bool completed = false;
+  std::string completedDate = "";
+  std::string priority = "";
+  std::string createdDate = "";
+  std::vector<std::string> contexts = {};
+  std::vector<std::string> projects = {};
+  std::map<std::string, std::string> tags = {};
+  std::string dueDate = "";
+};
+
+std::string DateText(Date date) {
+  return date.empty() ? "" : FormatDate(date);
+}
+
+std::ostream& operator<<(std::ostream& out, const LineCase& c) {
+  return out << '\'' << c.line << '\'';
+}
+
+const LineCase kLineCases[] = {
+    // Every field at once; the due tag moves to the end.
+    {.line = "x 2024-03-01 (B) 2024-02-20 call Bob @phone +work due:2024-03-05 ref:42",
+     .todo = "call Bob",
+     .encoded = "x 2024-03-01 (B) 2024-02-20 call Bob @phone +work ref:42 due:2024-03-05",
+     .completed = true,
+     .completedDate = "2024-03-01",
+     .priority = "B",
+     .createdDate = "2024-02-20",
+     .contexts = {"phone"},
+     .projects = {"work"},
+     .tags = {{"ref", "42"}},
+     .dueDate = "2024-03-05"},
+    // Markers are lifted out with the whitespace before them.
+    {.line = "buy @shop milk +home",
+     .todo = "buy milk",
+     .encoded = "buy milk @shop +home",
+     .contexts = {"shop"},
+     .projects = {"home"}},
+    {.line = "a @b\t\tc", .todo = "a\t\tc", .encoded = "a\t\tc @b", .contexts = {"b"}},
+    // Priority.
+    {.line = "(A)", .todo = "(A)", .encoded = "(A)"},
+    {.line = "(A) x", .todo = "x", .encoded = "(A) x", .priority = "A"},
+    {.line = "(a) task", .todo = "(a) task", .encoded = "(a) task"},
+    {.line = "(A)task", .todo = "(A)task", .encoded = "(A)task"},
+    {.line = "x(A) task", .todo = "task", .encoded = "(A) task", .priority = "A"},
+    {.line = "(Z)\ttask", .todo = "task", .encoded = "(Z) task", .priority = "Z"},
+    // Completion.
+    {.line = "x", .todo = "x", .encoded = "x"},
+    {.line = "X task", .todo = "X task", .encoded = "X task"},
+    {.line = "xylophone", .todo = "xylophone", .encoded = "xylophone"},
+    {.line = "x task", .todo = "task", .encoded = "x task", .completed = true},
+    {.line = "x\ttask", .todo = "task", .encoded = "x task", .completed = true},
+    {.line = "x\vtask", .todo = "x\vtask", .encoded = "x\vtask"},  // vertical tab is no blank
+    {.line = "x  2024-03-01 (A) t",
+     .todo = "(A) t",
+     .encoded = "x 2024-03-01 (A) t",
+     .completed = true,
+     .completedDate = "2024-03-01"},
+    {.line = "x 2024-03-01 (A) t",
+     .todo = "t",
+     .encoded = "x 2024-03-01 (A) t",
+     .completed = true,
+     .completedDate = "2024-03-01",
+     .priority = "A"},
+    {.line = "x (B) 2024-02-20 t",
+     .todo = "t",
+     .encoded = "x (B) 2024-02-20 t",
+     .completed = true,
+     .priority = "B",
+     .createdDate = "2024-02-20"},
+    {.line = "x 2024-03-01 2024-02-20 t",
+     .todo = "t",
+     .encoded = "x 2024-03-01 2024-02-20 t",
+     .completed = true,
+     .completedDate = "2024-03-01",
+     .createdDate = "2024-02-20"},
+    // A date must be followed by whitespace.
+    {.line = "2024-03-01", .todo = "2024-03-01", .encoded = "2024-03-01"},
+    {.line = "x 2024-03-01", .todo = "2024-03-01", .encoded = "x 2024-03-01", .completed = true},
+    {.line = "2024-03-01task", .todo = "2024-03-01task", .encoded = "2024-03-01task"},
+    {.line = "(C) 2024-02-20 t",
+     .todo = "t",
+     .encoded = "(C) 2024-02-20 t",
+     .priority = "C",
+     .createdDate = "2024-02-20"},
+    {.line = "0001-01-01 task", .todo = "task", .encoded = "task"},
+    {.line = "0000-02-29 t", .todo = "t", .encoded = "0000-02-29 t", .createdDate = "0000-02-29"},
+    // Tags.
+    {.line = "Due:soon", .todo = "", .encoded = " Due:soon", .tags = {{"Due", "soon"}}},
+    {.line = "due:", .todo = "due:", .encoded = "due:"},
+    {.line = "due: 2024-03-05", .todo = "due: 2024-03-05", .encoded = "due: 2024-03-05"},
+    {.line = "due:2024-01-05 due:2024-02-01",
+     .todo = "",
+     .encoded = " due:2024-02-01",
+     .dueDate = "2024-02-01"},
+    {.line = "k:1 k:2", .todo = "", .encoded = " k:2", .tags = {{"k", "2"}}},
+    {.line = "meet 10:30 Bob",
+     .todo = "meet Bob",
+     .encoded = "meet Bob 10:30",
+     .tags = {{"10", "30"}}},
+    {.line = "a:b:c", .todo = "", .encoded = " a:b:c", .tags = {{"a", "b:c"}}},
+    {.line = "see http://example.com/x",
+     .todo = "see http://example.com/x",
+     .encoded = "see http://example.com/x"},
+    {.line = "due-date:x", .todo = "", .encoded = " due-date:x", .tags = {{"due-date", "x"}}},
+    {.line = "cl\xc3\xa9:v", .todo = "cl\xc3\xa9:v", .encoded = "cl\xc3\xa9:v"},
+    {.line = "k:\xc3\xa9", .todo = "k:\xc3\xa9", .encoded = "k:\xc3\xa9"},
+    {.line = "k:v\xc3\xa9!", .todo = "", .encoded = " k:v\xc3\xa9!", .tags = {{"k", "v\xc3\xa9!"}}},
+    {.line = "k:@x", .todo = "k:@x", .encoded = "k:@x"},
+    {.line = "a,b:c", .todo = "a,b:c", .encoded = "a,b:c"},
+    {.line = "x:y", .todo = "", .encoded = " x:y", .tags = {{"x", "y"}}},
+    // Contexts and projects.
+    {.line = "a@b a+b", .todo = "a@b a+b", .encoded = "a@b a+b"},
+    {.line = "@ + x", .todo = "@ + x", .encoded = "@ + x"},
+    {.line = "@a@b", .todo = "", .encoded = " @a@b", .contexts = {"a@b"}},
+    {.line = "@home,", .todo = "", .encoded = " @home,", .contexts = {"home,"}},
+    {.line = "@home", .todo = "", .encoded = " @home", .contexts = {"home"}},
+    {.line = "@b @B @b", .todo = "", .encoded = " @B @b", .contexts = {"B", "b"}},
+    {.line = "+b +a +b", .todo = "", .encoded = " +a +b", .projects = {"a", "b"}},
+    {.line = "@ctx:val", .todo = "", .encoded = " @ctx:val", .contexts = {"ctx:val"}},
+    {.line = "caf\xc3\xa9 @\xc3\xb1",
+     .todo = "caf\xc3\xa9",
+     .encoded = "caf\xc3\xa9 @\xc3\xb1",
+     .contexts = {"\xc3\xb1"}},
+    // Whitespace is exactly tab, line feed, form feed, carriage return and space: not
+    // vertical tab, and no byte from 0x80 up (no-break space in Latin-1, next line).
+    {.line = "a\f@b", .todo = "a", .encoded = "a @b", .contexts = {"b"}},
+    {.line = "a\v@b", .todo = "a\v@b", .encoded = "a\v@b"},
+    {.line = "a\xa0@b", .todo = "a\xa0@b", .encoded = "a\xa0@b"},
+    {.line = "a\x85+b", .todo = "a\x85+b", .encoded = "a\x85+b"},
+    {.line = "a \xc2\xa0@b", .todo = "a \xc2\xa0@b", .encoded = "a \xc2\xa0@b"},
+    // The line is trimmed of tab, line feed, carriage return and space; the description of
+    // form feed as well.
+    {.line = " \t x task \r\n", .todo = "task", .encoded = "x task", .completed = true},
+    {.line = "task\f", .todo = "task", .encoded = "task"},
+    {.line = "\ftask", .todo = "task", .encoded = "task"},
+    {.line = "\vtask", .todo = "\vtask", .encoded = "\vtask"},
+    {.line = "", .todo = "", .encoded = ""},
+};
+
+class DecodeTaskLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(DecodeTaskLineTest, DecodesEveryField) {
+  const LineCase& c = GetParam();
+  Result<TodoTask> got = DecodeTaskLine(c.line);
+  ASSERT_TRUE(got.ok()) << got.error().message;
+  EXPECT_EQ(got->ID, 0);
+  EXPECT_EQ(got->Todo, c.todo);
+  EXPECT_EQ(got->Completed, c.completed);
+  EXPECT_EQ(DateText(got->CompletedDate), c.completedDate);
+  EXPECT_EQ(got->Priority, c.priority);
+  EXPECT_EQ(DateText(got->CreatedDate), c.createdDate);
+  EXPECT_EQ(got->Contexts, c.contexts);
+  EXPECT_EQ(got->Projects, c.projects);
+  EXPECT_EQ(got->AdditionalTags, c.tags);
+  EXPECT_EQ(DateText(got->DueDate), c.dueDate);
+  EXPECT_THAT(got->Raw, IsEmpty());
+  EXPECT_THAT(got->Preamble, IsEmpty());
+  EXPECT_FALSE(got->Pristine);
+}
+
+TEST_P(DecodeTaskLineTest, EncodesToTheCanonicalLine) {
+  const LineCase& c = GetParam();
+  Result<TodoTask> got = DecodeTaskLine(c.line);
+  ASSERT_TRUE(got.ok()) << got.error().message;
+  EXPECT_EQ(EncodeTaskLine(*got), c.encoded);
+}
+
+TEST_P(DecodeTaskLineTest, AgreesWithThePatternDecoder) {
+  const LineCase& c = GetParam();
+  Result<TodoTask> fast = DecodeTaskLine(c.line);
+  Result<TodoTask> reference = DecodeTaskLineWithPatterns(c.line);
+  ASSERT_TRUE(fast.ok() && reference.ok());
+  EXPECT_EQ(EncodeTaskLine(*fast), EncodeTaskLine(*reference));
+  EXPECT_EQ(fast->Original, reference->Original);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeCases, DecodeTaskLineTest, ::testing::ValuesIn(kLineCases));
+
+TEST(DecodeTaskLineTest, OriginalIsTheTrimmedLine) {
+  EXPECT_EQ(DecodeTaskLine(" \tx 2024-03-01 +p a\f\r\n")->Original, "x 2024-03-01 +p a\f");
+}
+
+// The canonical line reads back to the same record: what a save relies on.
+TEST(DecodeTaskLineTest, CanonicalLinesReadBackToTheSameRecord) {
+  for (const char* line :
+       {"x 2024-03-01 (B) 2024-02-20 call Bob @phone +work due:2024-03-05 ref:42", "@home",
+        "x 2024-03-01", "x 2024-03-01 (A) t", "meet 10:30 Bob"}) {
+    Result<TodoTask> first = DecodeTaskLine(line);
+    ASSERT_TRUE(first.ok());
+    const std::string encoded = EncodeTaskLine(*first);
+    Result<TodoTask> second = DecodeTaskLine(encoded);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(second->Todo, first->Todo) << line;
+    EXPECT_EQ(second->Completed, first->Completed) << line;
+    EXPECT_EQ(second->CompletedDate, first->CompletedDate) << line;
+    EXPECT_EQ(second->Priority, first->Priority) << line;
+    EXPECT_EQ(second->CreatedDate, first->CreatedDate) << line;
+    EXPECT_EQ(second->Contexts, first->Contexts) << line;
+    EXPECT_EQ(second->Projects, first->Projects) << line;
+    EXPECT_EQ(second->AdditionalTags, first->AdditionalTags) << line;
+    EXPECT_EQ(second->DueDate, first->DueDate) << line;
+    EXPECT_EQ(EncodeTaskLine(*second), encoded) << line;
+  }
+}
+
+TEST(DecodeTaskLineTest, ADateThatDoesNotReadFailsTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2023-02-29 task", "invalid date \"2023-02-29\""},
+      {"x 2024-13-01 task", "invalid date \"2024-13-01\""},
+      {"(A) 2024-02-30 task", "invalid date \"2024-02-30\""},
+      {"x 2024-03-01 (A) 2024-04-31 task", "invalid date \"2024-04-31\""},
+      {"pay due:soon", "invalid date \"soon\""},
+      {"due:2024-03-05,", "invalid date \"2024-03-05,\""},
+      // The first bad due tag ends decoding, even when a later one would read.
+      {"due:2024-02-30 due:2024-03-01", "invalid date \"2024-02-30\""},
+      {"due:2024-03-01 due:x", "invalid date \"x\""},
+  };
+  for (const auto& [line, message] : cases) {
+    for (auto decode : {&DecodeTaskLine, &DecodeTaskLineWithPatterns}) {
+      Result<TodoTask> got = decode(line);
+      ASSERT_FALSE(got.ok()) << line;
+      EXPECT_EQ(got.error().message, message) << line;
+    }
+  }
+}
+
+TEST(EncodeTaskLineTest, WritesFieldsInTheirFixedOrder) {
+  TodoTask task;
+  task.Todo = "plan";
+  task.Priority = "C";
+  task.CreatedDate = *ParseDate("2024-01-02");
+  task.DueDate = *ParseDate("2024-02-03");
+  task.AdditionalTags = {{"z", "1"}, {"a", "2"}};
+  // Filled in by hand out of order: still written in byte order.
+  task.Contexts = {"b", "A"};
+  task.Projects = {"y", "x"};
+  EXPECT_EQ(EncodeTaskLine(task), "(C) 2024-01-02 plan @A @b +x +y a:2 z:1 due:2024-02-03");
+}
+
+TEST(EncodeTaskLineTest, WritesTheCompletionDateOnlyForACompletedTask) {
+  TodoTask task;
+  task.Todo = "t";
+  task.CompletedDate = *ParseDate("2024-03-01");
+  EXPECT_EQ(EncodeTaskLine(task), "t");
+  task.Completed = true;
+  EXPECT_EQ(EncodeTaskLine(task), "x 2024-03-01 t");
+  task.CompletedDate = Date{};
+  EXPECT_EQ(EncodeTaskLine(task), "x t");
+}
+
+TEST(EncodeTaskLineTest, WritesTheDescriptionUnescaped) {
+  TodoTask task;
+  task.Todo = "x (A) 2024-01-01 @not +escaped k:v";
+  EXPECT_EQ(EncodeTaskLine(task), task.Todo);
+  Result<TodoTask> again = DecodeTaskLine(EncodeTaskLine(task));
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE(again->Completed);
+  EXPECT_EQ(again->Priority, "A");
+  EXPECT_THAT(again->Contexts, ElementsAre("not"));
+}
+
+}  // namespace
+}  // namespace tasks
