@@ -2,24 +2,34 @@
 
 #include <string>
 
+#include "tasks/file_ops.h"
 #include "tasks/result.h"
 #include "tasks/task_list.h"
 
 namespace tasks {
 
-// The longest line a list file may hold, before its line end.
+// The longest line a list file may hold, before its line feed (a carriage return before the
+// line feed counts).
 inline constexpr size_t kMaxLineBytes = 65535;
 
 // Reads a list file: tasks numbered 1..n in file order; comment and blank lines are kept for
 // a lossless save but take no number. On failure nothing is returned but the error, which
-// names the path and line, e.g. `todo.txt:17: invalid date "2023-02-29"`.
-Result<TodoTaskList> LoadTaskList(const std::string& path);
+// names the path and line, e.g. `todo.txt:17: invalid date "2023-02-29"`, or the failed
+// call, e.g. `open /tmp/todo.txt: no such file or directory`.
+//
+// Every task read comes back Pristine, with its exact line in Raw when that has blanks
+// around it, and the comment and blank lines before it in its Preamble; those after the
+// last task go to the list's Trailer. A carriage return before a line feed is dropped.
+Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops = SystemFileOps());
 
-// Replaces the whole file with the list's lines, crash-safely (temporary file, fsync,
-// rename). On failure the old content stays whole and the error is returned.
-Status SaveTaskList(const TodoTaskList& list, const std::string& path);
+// Replaces the whole file with the list's lines, crash-safely (see ReplaceFileContent). On
+// failure the old content stays whole and the error is returned.
+Status SaveTaskList(const TodoTaskList& list, const std::string& path,
+                    const FileOps& ops = SystemFileOps());
 
-// The bytes SaveTaskList writes for a list.
+// The bytes SaveTaskList writes for a list: for each task its Preamble, then its line as
+// read when Pristine or else EncodeTaskLine, then "\n"; then the Trailer. Loading a file
+// whose lines end in "\n" and rendering it gives back the same bytes.
 std::string RenderTaskList(const TodoTaskList& list);
 
 }  // namespace tasks

@@ -12,10 +12,10 @@ namespace tasks {
 
 // One task as decoded from one todo.txt line.
 struct TodoTask {
-  int64_t ID = 0;                 // number within its own list; never written to a file
-  std::string Original;           // the line as read, trimmed; empty for typed-in tasks
-  std::string Todo;               // the description with every marker taken out
-  std::string Priority;           // "A".."Z", or empty
+  int64_t ID = 0;                     // number within its own list; never written to a file
+  std::string Original;               // the line as read, trimmed; empty for typed-in tasks
+  std::string Todo;                   // the description with every marker taken out
+  std::string Priority;               // "A".."Z", or empty
   std::vector<std::string> Projects;  // without "+", unique, ascending byte order
   std::vector<std::string> Contexts;  // without "@", unique, ascending byte order
   std::map<std::string, std::string> AdditionalTags;  // key:value tags other than due

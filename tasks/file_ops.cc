@@ -1,0 +1,87 @@
+#include "tasks/file_ops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tasks {
+namespace {
+
+// Runs a call again while a signal interrupts it.
+template <typename Call>
+auto RetryOnInterrupt(Call call) {
+  for (;;) {
+    auto result = call();
+    if (!(result < 0 && errno == EINTR)) return result;
+  }
+}
+
+int ListDirectory(const char* path, std::vector<std::string>* names) {
+  DIR* dir = ::opendir(path);
+  if (dir == nullptr) return -1;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(name);
+  }
+  const int read_error = errno;
+  ::closedir(dir);
+  if (read_error != 0) {
+    errno = read_error;
+    return -1;
+  }
+  return 0;
+}
+
+FileOps MakeSystemFileOps() {
+  FileOps ops;
+  ops.open = [](const char* path, int flags, mode_t mode) {
+    return RetryOnInterrupt([&] { return ::open(path, flags, mode); });
+  };
+  ops.read = [](int fd, void* buffer, size_t size) {
+    return RetryOnInterrupt([&] { return ::read(fd, buffer, size); });
+  };
+  ops.write = [](int fd, const void* buffer, size_t size) {
+    return RetryOnInterrupt([&] { return ::write(fd, buffer, size); });
+  };
+  ops.fsync = [](int fd) { return RetryOnInterrupt([&] { return ::fsync(fd); }); };
+  // close is never retried: on Linux the descriptor is gone even when it reports EINTR.
+  ops.close = [](int fd) { return ::close(fd); };
+  ops.ftruncate = [](int fd, off_t length) {
+    return RetryOnInterrupt([&] { return ::ftruncate(fd, length); });
+  };
+  ops.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
+  ops.fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); };
+  ops.fstat = [](int fd, struct stat* info) { return ::fstat(fd, info); };
+  ops.lstat = [](const char* path, struct stat* info) { return ::lstat(path, info); };
+  ops.readlink = [](const char* path, char* buffer, size_t size) {
+    return ::readlink(path, buffer, size);
+  };
+  ops.access = [](const char* path, int mode) {
+    return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
+  };
+  ops.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+  ops.unlink = [](const char* path) { return ::unlink(path); };
+  ops.listDirectory = ListDirectory;
+  return ops;
+}
+
+}  // namespace
+
+const FileOps& SystemFileOps() {
+  static const FileOps ops = MakeSystemFileOps();
+  return ops;
+}
+
+std::string FileError(const std::string& operation, const std::string& path, int error_number) {
+  std::string reason = std::strerror(error_number);
+  // The C library capitalises its texts; messages here are lower case throughout.
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+    reason[0] = char(reason[0] - 'A' + 'a');
+  return operation + " " + path + ": " + reason;
+}
+
+}  // namespace tasks

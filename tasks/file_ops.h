@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tasks {
+
+// The file system calls that list files are read and written with. Each member behaves like
+// the system call of the same name: -1 (or a negative count) and errno on failure. Tests
+// replace single members to make a chosen call fail, which is how every failure path of a
+// save gets exercised without a broken disk.
+struct FileOps {
+  std::function<int(const char* path, int flags, mode_t mode)> open;
+  std::function<ssize_t(int fd, void* buffer, size_t size)> read;
+  std::function<ssize_t(int fd, const void* buffer, size_t size)> write;
+  std::function<int(int fd)> fsync;
+  std::function<int(int fd)> close;
+  std::function<int(int fd, off_t length)> ftruncate;
+  std::function<int(int fd, mode_t mode)> fchmod;
+  std::function<int(int fd, uid_t owner, gid_t group)> fchown;
+  std::function<int(int fd, struct stat* info)> fstat;
+  std::function<int(const char* path, struct stat* info)> lstat;
+  std::function<ssize_t(const char* path, char* buffer, size_t size)> readlink;
+  // Checks with the effective user and group, as opening the file would (faccessat with
+  // AT_EACCESS).
+  std::function<int(const char* path, int mode)> access;
+  std::function<int(const char* from, const char* to)> rename;
+  std::function<int(const char* path)> unlink;
+  // The names in a directory, without "." and "..".
+  std::function<int(const char* path, std::vector<std::string>* names)> listDirectory;
+};
+
+// The real calls. Calls interrupted by a signal are retried inside, so callers never see
+// EINTR.
+const FileOps& SystemFileOps();
+
+// "<operation> <path>: <reason>", the reason being errno's text in lower case, e.g.
+// "open /tmp/todo.txt: no such file or directory".
+std::string FileError(const std::string& operation, const std::string& path, int error_number);
+
+}  // namespace tasks

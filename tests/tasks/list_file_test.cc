@@ -1,0 +1,235 @@
+#include "tasks/list_file.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "tasks/line_format.h"
+#include "tests/tasks/test_files.h"
+
+namespace tasks {
+namespace {
+
+using tasks_test::ListDir;
+using tasks_test::ReadFile;
+using tasks_test::TempDir;
+using tasks_test::WriteFile;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class ListFileTest : public ::testing::Test {
+ protected:
+  // Writes `content` to todo.txt and loads it.
+  Result<TodoTaskList> Load(const std::string& content) {
+    WriteFile(path_, content);
+    return LoadTaskList(path_);
+  }
+
+  static std::vector<std::string> Todos(const TodoTaskList& list) {
+    std::vector<std::string> todos;
+    for (const auto& task : list) todos.push_back(task->Todo);
+    return todos;
+  }
+  static std::vector<int64_t> Ids(const TodoTaskList& list) {
+    std::vector<int64_t> ids;
+    for (const auto& task : list) ids.push_back(task->ID);
+    return ids;
+  }
+
+  TempDir dir_;
+  const std::string path_ = dir_ / "todo.txt";
+};
+
+TEST_F(ListFileTest, NumbersTasksSkippingCommentAndBlankLines) {
+  Result<TodoTaskList> list =
+      Load("# heading\nfirst\n\n  \t\n # note\n#tag buy milk\nsecond\nthird\n");
+  ASSERT_TRUE(list.ok()) << list.error().message;
+  EXPECT_THAT(Todos(*list), ElementsAre("first", "second", "third"));
+  EXPECT_THAT(Ids(*list), ElementsAre(1, 2, 3));
+  EXPECT_EQ(list->MaxID(), 3);
+}
+
+TEST_F(ListFileTest, ReadsLineEndsAndTheLastLine) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> todos;
+    std::string rendered;
+  };
+  const Case cases[] = {
+      {"empty file", "", {}, ""},
+      {"only blank and comment lines", "\n# a\n\n", {}, "\n# a\n\n"},
+      {"no final line feed", "a\nb", {"a", "b"}, "a\nb\n"},
+      {"carriage return and line feed", "a\r\nb\r\n", {"a", "b"}, "a\nb\n"},
+      {"carriage return on the last line", "a\r\nb\r", {"a", "b"}, "a\nb\n"},
+      {"only one carriage return is a line end", "a\r\r\n", {"a"}, "a\r\n"},
+      {"carriage return alone ends no line", "a\rb\n", {"a\rb"}, "a\rb\n"},
+      {"blank lines with carriage returns", "\r\na\r\n\r\n", {"a"}, "\na\n\n"},
+  };
+  for (const Case& c : cases) {
+    Result<TodoTaskList> list = Load(c.content);
+    ASSERT_TRUE(list.ok()) << c.name << ": " << list.error().message;
+    EXPECT_EQ(Todos(*list), c.todos) << c.name;
+    EXPECT_EQ(RenderTaskList(*list), c.rendered) << c.name;
+  }
+}
+
+TEST_F(ListFileTest, ErrorsNameTheFileAndLine) {
+  Result<TodoTaskList> list = Load("# c\n\nok\n  \nx 2024-01-01 fine\n2023-02-29 bad\nlater\n");
+  ASSERT_FALSE(list.ok());
+  EXPECT_EQ(list.error().message, path_ + ":6: invalid date \"2023-02-29\"");
+
+  list = Load("a\r\nb due:soon\r\n");
+  ASSERT_FALSE(list.ok());
+  EXPECT_EQ(list.error().message, path_ + ":2: invalid date \"soon\"");
+}
+
+TEST_F(ListFileTest, LimitsLinesTo65535BytesBeforeTheLineFeed) {
+  const std::string longest(kMaxLineBytes, 'a');
+  const std::string too_long(kMaxLineBytes + 1, 'a');
+  const std::string too_long_message = path_ + ":3: line too long (more than 65535 bytes)";
+  struct Case {
+    const char* name;
+    std::string content;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"longest line", "x\n\n" + longest + "\nlast\n", true},
+      {"longest last line without line feed", "x\n\n" + longest, true},
+      {"longest line counting its carriage return", "x\n\n" + longest.substr(1) + "\r\n", true},
+      {"blank line of the longest length", "x\n\n" + std::string(kMaxLineBytes, ' ') + "\n", true},
+      {"one byte more", "x\n\n" + too_long + "\nlast\n", false},
+      {"one byte more without line feed", "x\n\n" + too_long, false},
+      {"carriage return makes it too long", "x\n\n" + longest + "\r\n", false},
+      {"comment line too long", "x\n\n#" + longest + "\n", false},
+      {"far too long, no line feed at all", "x\n\n" + std::string(1 << 20, 'b'), false},
+  };
+  for (const Case& c : cases) {
+    Result<TodoTaskList> list = Load(c.content);
+    EXPECT_EQ(list.ok(), c.loads) << c.name;
+    if (!c.loads && !list.ok()) {
+      EXPECT_EQ(list.error().message, too_long_message) << c.name;
+    }
+  }
+  Result<TodoTaskList> list = Load(longest + "\n");
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ((*list)[0]->Todo, longest);
+}
+
+TEST_F(ListFileTest, ReportsOpenAndReadErrors) {
+  Result<TodoTaskList> missing = LoadTaskList(dir_ / "missing.txt");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message,
+            "open " + (dir_ / "missing.txt") + ": no such file or directory");
+
+  Result<TodoTaskList> directory = LoadTaskList(dir_.path());
+  ASSERT_FALSE(directory.ok());
+  EXPECT_EQ(directory.error().message, "read " + dir_.path() + ": is a directory");
+
+  // A read that fails part-way gives the error and no tasks at all.
+  WriteFile(path_, "a\nb\n");
+  FileOps ops = SystemFileOps();
+  int reads = 0;
+  int closes = 0;
+  ops.read = [&](int fd, void* buffer, size_t size) -> ssize_t {
+    if (++reads == 1) return SystemFileOps().read(fd, buffer, std::min<size_t>(size, 2));
+    errno = EIO;
+    return -1;
+  };
+  ops.close = [&](int fd) {
+    ++closes;
+    return SystemFileOps().close(fd);
+  };
+  Result<TodoTaskList> failed = LoadTaskList(path_, ops);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message, "read " + path_ + ": input/output error");
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(ListFileTest, KeepsWhatALosslessSaveNeeds) {
+  Result<TodoTaskList> list = Load("# one\n\n  padded\t\nplain\n# two\r\nlast\r\n\n# end\n");
+  ASSERT_TRUE(list.ok()) << list.error().message;
+  ASSERT_EQ(list->size(), 3u);
+  const TodoTask& padded = *(*list)[0];
+  EXPECT_EQ(padded.Original, "padded");
+  EXPECT_EQ(padded.Raw, "  padded\t");
+  EXPECT_EQ(padded.Preamble, "# one\n\n");
+  EXPECT_TRUE(padded.Pristine);
+  const TodoTask& plain = *(*list)[1];
+  EXPECT_THAT(plain.Raw, IsEmpty());  // the line is its Original
+  EXPECT_THAT(plain.Preamble, IsEmpty());
+  const TodoTask& last = *(*list)[2];
+  EXPECT_THAT(last.Raw, IsEmpty());  // the carriage return belongs to the line end
+  EXPECT_EQ(last.Preamble, "# two\n");
+  EXPECT_EQ(list->Trailer, "\n# end\n");
+}
+
+TEST_F(ListFileTest, LoadThenSaveGivesBackTheSameBytes) {
+  const std::string content =
+      "# my list\n"
+      "\n"
+      "  x  2024-03-01 (A) t\t\n"
+      "k:1 k:2\n"
+      "meet 10:30 Bob\n"
+      "\t# indented comment\n"
+      "buy @shop milk +home   \n"
+      "@b @B @b\n"
+      "x 2024-03-01 (B) 2024-02-20 call Bob @phone +work due:2024-03-05 ref:42\n"
+      "caf\xc3\xa9 \x01 odd\vbytes\f\n"
+      "   \n"
+      "# trailing comment\n";
+  WriteFile(path_, content);
+  Result<TodoTaskList> list = LoadTaskList(path_);
+  ASSERT_TRUE(list.ok()) << list.error().message;
+  EXPECT_EQ(list->size(), 7u);
+  EXPECT_EQ(RenderTaskList(*list), content);
+  ASSERT_TRUE(SaveTaskList(*list, path_).ok());
+  EXPECT_EQ(ReadFile(path_), content);
+}
+
+TEST_F(ListFileTest, ChangedAndNewTasksAreWrittenCanonically) {
+  Result<TodoTaskList> list = Load("# c\n  k:1 k:2  \nmeet 10:30 Bob\n# end\n");
+  ASSERT_TRUE(list.ok());
+  (*list)[0]->Pristine = false;  // what the store does when it changes a task
+  auto added = std::make_shared<TodoTask>(*DecodeTaskLine("(B) new @ctx"));
+  added->ID = list->MaxID() + 1;
+  list->Append(added);
+  EXPECT_EQ(RenderTaskList(*list), "# c\n k:2\nmeet 10:30 Bob\n(B) new @ctx\n# end\n");
+}
+
+TEST_F(ListFileTest, AnEmptyListSavesAsAnEmptyFile) {
+  WriteFile(path_, "old content\n");
+  ASSERT_TRUE(SaveTaskList(TodoTaskList(), path_).ok());
+  EXPECT_EQ(ReadFile(path_), "");
+  EXPECT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));
+}
+
+TEST(TaskListTest, CopiesShareRecordsAndRemoveKeepsOrder) {
+  TodoTaskList list;
+  for (int64_t id : {1, 2, 3, 2}) {
+    auto task = std::make_shared<TodoTask>();
+    task->ID = id;
+    task->Todo = "t" + std::to_string(id);
+    list.Append(task);
+  }
+  const TodoTaskList copy = list;
+  copy.Find(3)->Todo = "changed";
+  EXPECT_EQ(list.Find(3)->Todo, "changed");
+
+  ASSERT_TRUE(list.Remove(2).ok());
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]->ID, 1);
+  EXPECT_EQ(list[1]->ID, 3);
+  EXPECT_EQ(copy.size(), 4u);
+
+  Status missing = list.Remove(7);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, "task not found");
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(list.Find(7), nullptr);
+}
+
+}  // namespace
+}  // namespace tasks
