@@ -2,6 +2,7 @@
 // those), the comments of the files kept, and failed writes.
 
 #include <filesystem>
+#include <ostream>
 
 #include "tests/tovik/todos_fixture.h"
 
@@ -22,6 +23,10 @@ struct NextIDCase {
   std::vector<int64_t> removed;
   int64_t expectedID;
 };
+
+void PrintTo(const NextIDCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class NextIDTest : public TodosTest, public ::testing::WithParamInterface<NextIDCase> {};
 
@@ -207,6 +212,10 @@ struct ChangeCase {
   std::string line;  // the task's line in the file afterwards
   std::string expectedPriority;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ChangeTableTest : public TodosTest, public ::testing::WithParamInterface<ChangeCase> {};
 

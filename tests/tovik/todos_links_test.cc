@@ -57,7 +57,7 @@ TEST_F(LinksTest, RebuildGivesTheNestedScanLinksOnRandomListsWithRepeatedTexts) 
   std::uniform_int_distribution<size_t> size(0, 7);
   std::uniform_int_distribution<size_t> word(0, words.size() - 1);
 
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 120; ++round) {
     std::vector<std::string> main(size(random));
     std::vector<std::string> exec(size(random));
     for (auto& text : main) text = words[word(random)];

@@ -178,12 +178,13 @@ TEST_F(LoadListsTest, BrokenDayListKeepsTheMainListAndWritesNothing) {
 
 TEST_F(LoadListsTest, DayListPathThatIsADirectoryFailsUnchanged) {
   Seed("a\n", std::nullopt);
-  std::filesystem::create_directory(ExecPath());
+  const std::string execPath = ExecPath();
+  std::filesystem::create_directory(execPath);
   Todos todos(dir_);
   tasks::Status loaded = todos.LoadLists(kStartup);
 
   ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.error().message, ExecPath() + " exists and is a directory");
+  EXPECT_EQ(loaded.error().message, execPath + " exists and is a directory");
   EXPECT_THAT(Texts(todos.MainList), ElementsAre("a"));
   EXPECT_TRUE(todos.ExecListPath.empty());
   EXPECT_FALSE(WasWritten(MainPath()));
