@@ -1,1 +1,10 @@
-int main() { return 0; }
+#include <string>
+#include <vector>
+
+#include "cmd/tvk/command_line.h"
+
+int main(int argc, char** argv) {
+  const std::string programName = argc > 0 ? argv[0] : "tvk";
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return tvk::RunCommandLine(programName, args);
+}

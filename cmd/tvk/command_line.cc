@@ -1,0 +1,192 @@
+#include "cmd/tvk/command_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "cmd/tvk/startup.h"
+#include "tovik/locations.h"
+#include "tovik/quote.h"
+#include "tvk/version.h"
+
+namespace tvk {
+namespace {
+
+struct BoolOption {
+  std::string_view name;
+  std::string_view help;
+};
+
+// The program's options, in the order of their values in ParsedOptions.
+constexpr std::array<BoolOption, 2> kOptions = {{
+    {"v", "print version and exit"},
+    {"h", "print help and exit"},
+}};
+constexpr size_t kVersionOption = 0;
+constexpr size_t kHelpOption = 1;
+
+std::optional<size_t> FindOption(std::string_view name) {
+  for (size_t i = 0; i < kOptions.size(); ++i) {
+    if (kOptions[i].name == name) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> ParseTruthWord(std::string_view word) {
+  static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
+  static constexpr std::array<std::string_view, 6> kFalse = {"0",     "f",     "F",
+                                                             "FALSE", "false", "False"};
+  if (std::ranges::find(kTrue, word) != kTrue.end()) return true;
+  if (std::ranges::find(kFalse, word) != kFalse.end()) return false;
+  return std::nullopt;
+}
+
+CommandLineStop Misuse(std::string message) {
+  return CommandLineStop{2, std::move(message)};
+}
+
+// One line per option in the order of the names: two blanks, the dashed name, a tab, the help.
+std::string OptionListing() {
+  std::array<BoolOption, kOptions.size()> sorted = kOptions;
+  std::ranges::sort(sorted, {}, &BoolOption::name);
+  std::string listing;
+  for (const BoolOption& option : sorted) {
+    listing += "  -";
+    listing += option.name;
+    listing += '\t';
+    listing += option.help;
+    listing += '\n';
+  }
+  return listing;
+}
+
+void WriteToStderr(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void WriteToStdout(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
+  std::array<bool, kOptions.size()> values{};
+  size_t next = 0;
+  while (next < args.size()) {
+    const std::string& arg = args[next];
+    // "", "-" and anything without a leading dash start the positional arguments.
+    if (arg.size() < 2 || arg[0] != '-') break;
+    size_t dashes = 1;
+    if (arg[1] == '-') {
+      dashes = 2;
+      if (arg.size() == 2) {  // "--" ends the options and is itself dropped.
+        ++next;
+        break;
+      }
+    }
+    std::string_view name = std::string_view(arg).substr(dashes);
+    if (name.empty() || name[0] == '-' || name[0] == '=') {
+      return Misuse("bad flag syntax: " + arg);
+    }
+    ++next;
+    std::optional<std::string_view> value;
+    if (const auto equals = name.find('='); equals != std::string_view::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const std::optional<size_t> option = FindOption(name);
+    if (!option) {
+      if (name == "help") return CommandLineStop{0, ""};
+      return Misuse("flag provided but not defined: -" + std::string(name));
+    }
+    bool on = true;
+    if (value) {
+      const std::optional<bool> truth = ParseTruthWord(*value);
+      if (!truth) {
+        return Misuse("invalid boolean value " + tovik::Quote(*value) + " for -" +
+                      std::string(name) + ": parse error");
+      }
+      on = *truth;
+    }
+    values[*option] = on;
+  }
+
+  CommandLineOptions options;
+  options.showVersion = values[kVersionOption];
+  options.showHelp = values[kHelpOption];
+  if (next < args.size()) options.todoDir = args[next];
+  return options;
+}
+
+std::string UsageHead(std::string_view programName) {
+  std::string head = "Usage: ";
+  head += programName;
+  head +=
+      " [options] [TODO_DIR]\n"
+      "\n"
+      "TODO_DIR (optional) should contain a 'todo.txt' file, and executive lists will\n"
+      "be put in an 'exec/' directory in TODO_DIR. If not specified on the command line\n"
+      "the TODO_DIR environment variable will be used. If that's not set it will default\n";
+  return head;
+}
+
+std::string UsageTail(std::string_view todoDir) {
+  std::string tail =
+      "to ~/.todo.\n"
+      "\n"
+      "TODO_DIR is currently ";
+  tail += tovik::Quote(todoDir);
+  tail +=
+      "\n"
+      "\n"
+      "Options:\n";
+  tail += OptionListing();
+  return tail;
+}
+
+void PrintUsage(std::string_view programName) {
+  WriteToStderr(UsageHead(programName));
+  // Never the command line's directory: the usage shows what the environment resolves to.
+  const std::string todoDir = tovik::GetMainDir("");
+  WriteToStderr(UsageTail(todoDir));
+}
+
+int RunCommandLine(std::string_view programName, std::span<const std::string> args) {
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  if (const auto* stop = std::get_if<CommandLineStop>(&parsed)) {
+    if (!stop->message.empty()) WriteToStderr(stop->message + "\n");
+    PrintUsage(programName);
+    return stop->exitStatus;
+  }
+  const auto& options = std::get<CommandLineOptions>(parsed);
+  // The version wins over help, and neither looks at any directory beyond the usage's own.
+  if (options.showVersion) {
+    WriteToStdout(std::string(Version) + "\n");
+    return 0;
+  }
+  if (options.showHelp) {
+    PrintUsage(programName);
+    return 0;
+  }
+  return RunStartup(options.todoDir);
+}
+
+}  // namespace tvk

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tvk {
+
+// What a well-formed command line asks for.
+struct CommandLineOptions {
+  bool showVersion = false;  // -v
+  bool showHelp = false;     // -h
+  // The first positional argument, or empty: the store resolves the directory itself then.
+  std::string todoDir;
+
+  bool operator==(const CommandLineOptions&) const = default;
+};
+
+// A command line that ends the program before start-up: the usage text is written to standard
+// error after `message` (one line, or empty), then the program exits with `exitStatus`.
+struct CommandLineStop {
+  int exitStatus = 0;
+  std::string message;
+
+  bool operator==(const CommandLineStop&) const = default;
+};
+
+using ParsedCommandLine = std::variant<CommandLineOptions, CommandLineStop>;
+
+// Parses the arguments after the program name. Options come before the first positional
+// argument, with one or two dashes and an optional "=value"; "--" ends them, and a lone "-"
+// or "" is positional. "-help" asks for the usage text (status 0); an unknown option, a
+// malformed one or a value that is no truth word stops with status 2.
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
+
+// The usage text in two halves: the todo directory of the second half is resolved between
+// them, so that a fatal stop while resolving it leaves the first half on the terminal.
+std::string UsageHead(std::string_view programName);
+std::string UsageTail(std::string_view todoDir);
+
+// Writes the usage text to standard error, resolving the todo directory from the environment
+// in between (which creates it when missing, or stops the program).
+void PrintUsage(std::string_view programName);
+
+// The whole entry: parses, answers -v, -h and errors itself, otherwise hands the todo
+// directory to the start-up. Gives the exit status.
+int RunCommandLine(std::string_view programName, std::span<const std::string> args);
+
+}  // namespace tvk

@@ -1,0 +1,151 @@
+#include "cmd/tvk/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tvk {
+
+void PrintTo(const CommandLineOptions& o, std::ostream* os) {
+  *os << "options{version=" << o.showVersion << " help=" << o.showHelp << " todoDir=\"" << o.todoDir
+      << "\"}";
+}
+void PrintTo(const CommandLineStop& s, std::ostream* os) {
+  *os << "stop{status=" << s.exitStatus << " message=\"" << s.message << "\"}";
+}
+
+namespace {
+
+struct ParseCase {
+  std::string name;
+  std::vector<std::string> args;
+  ParsedCommandLine parsed;
+
+  friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+CommandLineOptions Options(bool version, bool help, std::string todoDir = "") {
+  return CommandLineOptions{version, help, std::move(todoDir)};
+}
+CommandLineStop Help() {
+  return CommandLineStop{0, ""};
+}
+CommandLineStop Misuse(std::string message) {
+  return CommandLineStop{2, std::move(message)};
+}
+
+class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandLineTest, Parses) {
+  EXPECT_EQ(ParseCommandLine(GetParam().args), GetParam().parsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ParseCommandLineTest,
+    testing::Values(ParseCase{"Nothing", {}, Options(false, false)},
+                    ParseCase{"Version", {"-v"}, Options(true, false)},
+                    ParseCase{"VersionTwoDashes", {"--v"}, Options(true, false)},
+                    ParseCase{"Help", {"-h"}, Options(false, true)},
+                    ParseCase{"HelpTwoDashes", {"--h"}, Options(false, true)},
+                    ParseCase{"Both", {"-v", "-h"}, Options(true, true)},
+                    ParseCase{"ExplicitValues", {"-v=true", "--h=0"}, Options(true, false)},
+                    ParseCase{"LastOneWins", {"-v", "-v=F"}, Options(false, false)},
+                    ParseCase{"OptionsThenDirectory", {"-h", "dir"}, Options(false, true, "dir")},
+                    ParseCase{"ValueIsNotTakenFromTheNextArgument",
+                              {"-v", "false"},
+                              Options(true, false, "false")}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Positionals, ParseCommandLineTest,
+    testing::Values(
+        ParseCase{"FirstOneIsTheDirectory", {"a", "b"}, Options(false, false, "a")},
+        ParseCase{"OptionAfterDirectoryIsIgnored", {"dir", "-v"}, Options(false, false, "dir")},
+        ParseCase{"UnknownOptionAfterDirectoryIsIgnored",
+                  {"-h", "dir", "-x"},
+                  Options(false, true, "dir")},
+        ParseCase{"LoneDashIsPositional", {"-", "-v"}, Options(false, false, "-")},
+        ParseCase{"DoubleDashEndsOptions", {"--", "-v"}, Options(false, false, "-v")},
+        ParseCase{
+            "OnlyTheFirstDoubleDashIsDropped", {"-v", "--", "--"}, Options(true, false, "--")},
+        ParseCase{"DoubleDashAlone", {"--"}, Options(false, false)},
+        ParseCase{"EmptyArgumentIsPositional", {"", "-v"}, Options(false, false)},
+        ParseCase{"EmptyArgumentThenDirectory", {"", "dir"}, Options(false, false)},
+        ParseCase{"DirectoryWithSpaces", {"my todo"}, Options(false, false, "my todo")}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, ParseCommandLineTest,
+    testing::Values(
+        ParseCase{"HelpName", {"-help"}, Help()},
+        ParseCase{"HelpNameTwoDashes", {"--help"}, Help()},
+        ParseCase{"HelpNameWithAnyValue", {"-help=nonsense"}, Help()},
+        ParseCase{"HelpNameStopsBeforeLaterErrors", {"-v", "--help", "-x"}, Help()},
+        ParseCase{"Unknown", {"-x"}, Misuse("flag provided but not defined: -x")},
+        ParseCase{"UnknownLongWithValue",
+                  {"--verbose=1"},
+                  Misuse("flag provided but not defined: -verbose")},
+        ParseCase{"NamesAreCaseSensitive", {"-V"}, Misuse("flag provided but not defined: -V")},
+        ParseCase{
+            "UnknownBeforeVersion", {"-x", "-v"}, Misuse("flag provided but not defined: -x")},
+        ParseCase{"ThreeDashes", {"---x"}, Misuse("bad flag syntax: ---x")},
+        ParseCase{"ThreeDashesAlone", {"---"}, Misuse("bad flag syntax: ---")},
+        ParseCase{"EqualsAfterDash", {"-=x"}, Misuse("bad flag syntax: -=x")},
+        ParseCase{"EqualsAfterTwoDashes", {"--=1"}, Misuse("bad flag syntax: --=1")},
+        ParseCase{"BadTruthWord",
+                  {"-v=maybe"},
+                  Misuse(R"(invalid boolean value "maybe" for -v: parse error)")},
+        ParseCase{
+            "EmptyTruthWord", {"--h="}, Misuse(R"(invalid boolean value "" for -h: parse error)")},
+        ParseCase{"TruthWordIsQuoted",
+                  {"-h=ye\"s\n"},
+                  Misuse(R"(invalid boolean value "ye\"s\n" for -h: parse error)")},
+        ParseCase{"TruthWordsAreExact",
+                  {"-v=yes"},
+                  Misuse(R"(invalid boolean value "yes" for -v: parse error)")},
+        ParseCase{"MixedCaseIsNoTruthWord",
+                  {"-v=tRUE"},
+                  Misuse(R"(invalid boolean value "tRUE" for -v: parse error)")}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
+
+TEST(ParseCommandLineTruthWordsTest, AcceptsExactlyTheTwelveWords) {
+  for (const std::string word : {"1", "t", "T", "TRUE", "true", "True"}) {
+    EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"-v=" + word}),
+              ParsedCommandLine(Options(true, false)))
+        << word;
+  }
+  for (const std::string word : {"0", "f", "F", "FALSE", "false", "False"}) {
+    EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"-h", "-h=" + word}),
+              ParsedCommandLine(Options(false, false)))
+        << word;
+  }
+}
+
+TEST(UsageTest, ReadsLineByLine) {
+  EXPECT_EQ(UsageHead("./bin/tvk") + UsageTail("/home/ann/.todo"),
+            "Usage: ./bin/tvk [options] [TODO_DIR]\n"
+            "\n"
+            "TODO_DIR (optional) should contain a 'todo.txt' file, and executive lists will\n"
+            "be put in an 'exec/' directory in TODO_DIR. If not specified on the command line\n"
+            "the TODO_DIR environment variable will be used. If that's not set it will default\n"
+            "to ~/.todo.\n"
+            "\n"
+            "TODO_DIR is currently \"/home/ann/.todo\"\n"
+            "\n"
+            "Options:\n"
+            "  -h\tprint help and exit\n"
+            "  -v\tprint version and exit\n");
+}
+
+TEST(UsageTest, DirectoryIsQuoted) {
+  EXPECT_NE(UsageTail("/tmp/a\"b\\c\td\x01")
+                .find("TODO_DIR is currently "
+                      R"("/tmp/a\"b\\c\td\x01")"
+                      "\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tvk
