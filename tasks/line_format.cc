@@ -147,10 +147,6 @@ Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line) {
   return task;
 }
 
-Result<TodoTask> DecodeTaskLine(std::string_view line) {
-  return DecodeTaskLineWithPatterns(line);
-}
-
 std::string EncodeTaskLine(const TodoTask& task) {
   std::string line;
   if (task.Completed) {
