@@ -18,8 +18,10 @@ namespace tui {
 // Keys: Ctrl-C stops the loop before any widget sees it; every other key goes from the root
 // towards the focused widget, each widget on the way running its input capture first.
 // Mouse: a left press gives the focus to the widget under the pointer (topmost page first);
-// a press and release at one place is a Click, a second Click within 500 ms a DoubleClick;
-// the wheel is its own event. A paste goes to the focused widget as one PasteEvent.
+// a press and release at one place is a Click, a second Click within 500 ms a DoubleClick
+// (wherever it is); the wheel is its own event (MouseAction::Wheel with WheelUp/WheelDown) and
+// goes to the widget under the pointer. A paste goes to the focused widget as one PasteEvent.
+// A widget's CursorPosition is in screen coordinates.
 // The screen is drawn again after every handled event and on resize.
 class Application : public FocusHost {
  public:
@@ -65,10 +67,17 @@ class Application : public FocusHost {
   bool mouse_ = false;
   std::chrono::milliseconds tickInterval_{0};
   std::function<void()> ticker_;
+  bool running_ = false;  // between the screen's Init and Fini
+  int dispatching_ = 0;   // nesting of Dispatch: retired widgets go only at the outermost end
   // Click detection.
   std::optional<MouseEvent> pressed_;
   std::optional<Clock::time_point> lastClick_;
-  int lastClickX_ = -1, lastClickY_ = -1;
+  MouseButton lastClickButton_ = MouseButton::None;
+
+  void DispatchMouse(const MouseEvent& ev, Clock::time_point now);
+  // After an event: the focus must not point out of the tree, and retired widgets can go.
+  void FinishEvent();
+  bool InTree(const Widget* w) const;
 };
 
 }  // namespace tui
