@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <variant>
 
@@ -62,5 +63,14 @@ struct WakeEvent {
 };
 
 using Event = std::variant<KeyEvent, MouseEvent, PasteEvent, ResizeEvent, WakeEvent>;
+
+// Events print as text ("<c-x>", "mouse(press left 3,4)", "paste(\"ab\")", "resize(80x24)",
+// "wake"; see key_names.h). Declared here, beside the types, so that every test that compares
+// events prints them the same way. Defined in key_names.cc.
+std::ostream& operator<<(std::ostream& os, const KeyEvent& key);
+std::ostream& operator<<(std::ostream& os, const MouseEvent& ev);
+std::ostream& operator<<(std::ostream& os, const PasteEvent& ev);
+std::ostream& operator<<(std::ostream& os, const ResizeEvent& ev);
+std::ostream& operator<<(std::ostream& os, const WakeEvent& ev);
 
 }  // namespace tui
