@@ -1,0 +1,86 @@
+#pragma once
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "tui/screen.h"
+#include "tui/surface.h"
+#include "tui/terminal_color.h"
+#include "tui/terminal_event_queue.h"
+
+// The curses library's screen, kept out of this header.
+struct screen;
+
+namespace tui {
+
+class TerminalInput;
+
+// The Screen of a real terminal, drawn through ncursesw (terminfo, the alternate screen,
+// minimal updates) and read through our own input decoder on a background thread.
+//
+// Init puts the terminal in raw mode without echo, switches to the alternate screen and
+// bracketed paste; Fini (also run by the destructor) gives everything back. Termination and
+// crash signals restore the terminal too (see terminal_signals.h). Resizes arrive as a
+// ResizeEvent from PollEvent, which has then already resized size() and surface().
+//
+// All calls but PostEvent belong to one thread, the one that runs the event loop.
+class TerminalScreen : public Screen {
+ public:
+  // Reads keys from inFd and draws on outFd; both must be the same terminal.
+  explicit TerminalScreen(int inFd = STDIN_FILENO, int outFd = STDOUT_FILENO);
+  ~TerminalScreen() override;
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  std::optional<std::string> Init() override;
+  void Fini() override;
+
+  Size size() const override { return back_.size(); }
+  Surface& surface() override { return back_; }
+
+  void ShowCursor(int x, int y) override { cursor_ = std::pair{x, y}; }
+  void HideCursor() override { cursor_.reset(); }
+  void Show() override;
+
+  std::optional<Event> PollEvent(std::chrono::milliseconds timeout) override;
+  void PostEvent(Event event) override;
+
+  void EnableMouse(bool on) override;
+
+  // What the terminal can show, known after Init.
+  const ColorCapabilities& colors() const { return colors_; }
+
+ private:
+  int inFd_;
+  int outFd_;
+  bool active_ = false;
+  ::screen* curses_ = nullptr;
+  FILE* cursesOut_ = nullptr;
+  FILE* cursesIn_ = nullptr;
+  termios savedModes_{};
+  ColorCapabilities colors_;
+  bool mouse_ = false;
+
+  Surface back_;
+  Surface front_;  // what the last Show drew, to send only the cells that changed
+  bool frontValid_ = false;
+  std::optional<std::pair<int, int>> cursor_;
+  int cursorMode_ = -1;  // what curs_set was last given
+
+  TerminalEventQueue queue_;
+  std::unique_ptr<TerminalInput> input_;
+
+  std::optional<std::string> SetUpCurses();
+  void ApplyResize(Size size);
+  void DrawCell(int x, int y, const Cell& cell);
+  void Write(std::string_view bytes) const;
+};
+
+}  // namespace tui
