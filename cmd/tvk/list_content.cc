@@ -1,0 +1,62 @@
+#include "cmd/tvk/list_content.h"
+
+#include <string>
+#include <vector>
+
+namespace tvk {
+namespace {
+
+constexpr tui::Color kCompletedColor = tui::Color::Palette(2);
+constexpr tui::Color kContextColor = tui::Color::Palette(201);
+constexpr tui::Color kProjectColor = tui::Color::Palette(202);
+
+std::string Join(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) {
+    if (!out.empty()) out += ", ";
+    out += w;
+  }
+  return out;
+}
+
+// "A" is 165 through "Z" at 190; no priority is 100.
+tui::Color PriorityColor(const std::string& priority) {
+  int code = priority.empty() ? 0 : static_cast<unsigned char>(priority[0]);
+  int entry = 100 + code;
+  return entry <= 255 ? tui::Color::Palette(uint8_t(entry)) : tui::Color::Default();
+}
+
+}  // namespace
+
+std::optional<tui::TableCell> ListContent::GetCell(int row, int column) const {
+  if (row < 0 || row >= GetRowCount() || column < 0 || column > 4) return std::nullopt;
+  const tasks::TodoTask& task = *data[size_t(row)];
+  tui::TableCell cell;
+  switch (column) {
+    case 0:
+      cell.text = task.Completed ? "\u2713" : " ";
+      if (task.Completed) cell.color = kCompletedColor;
+      break;
+    case 1:
+      cell.text = task.Priority;
+      cell.color = PriorityColor(task.Priority);
+      cell.maxWidth = 1;
+      break;
+    case 2:
+      cell.text = task.Todo;
+      if (task.Completed) cell.color = kCompletedColor;
+      cell.expansion = 1;
+      break;
+    case 3:
+      cell.text = Join(task.Contexts);
+      cell.color = kContextColor;
+      break;
+    case 4:
+      cell.text = Join(task.Projects);
+      cell.color = kProjectColor;
+      break;
+  }
+  return cell;
+}
+
+}  // namespace tvk

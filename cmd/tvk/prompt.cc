@@ -1,0 +1,59 @@
+// The one-line prompt laid over the panes: a titled 80x3 box in the middle of the screen.
+#include <memory>
+
+#include "cmd/tvk/ui.h"
+#include "tui/flex.h"
+#include "tui/input_field.h"
+
+namespace tvk {
+
+void UI::prompt(const std::string& title, const std::string& initial,
+                std::function<void(const std::string&)> callback) {
+  tui::Widget* previous = app->GetFocus();
+
+  auto field = std::make_unique<tui::InputField>();
+  if (!initial.empty()) field->SetText(initial);
+  field->SetTextColor(tui::Color::Palette(0));
+
+  constexpr tui::Style kWhite = tui::Style{}.Foreground(tui::Color::Palette(15));
+  auto box = std::make_unique<tui::Flex>(tui::FlexDirection::TopToBottom);
+  box->SetBorder(true);
+  box->SetTitle(title);
+  box->SetTitleAlign(tui::Align::Center);
+  box->SetBorderStyle(kWhite);
+  box->SetTitleStyle(kWhite);
+  tui::InputField* input = box->AddItem(std::move(field), 1, 1, true);
+  tui::Flex* frame = box.get();
+
+  auto grid = std::make_unique<tui::Grid>(std::vector<int>{0, 3, 0}, std::vector<int>{0, 80, 0});
+  grid->AddItem(std::move(box), 1, 1, 1, 1, true);
+
+  // Closing runs inside the prompt's own key filters: the widgets it takes out are retired
+  // and go only once the key has been handled.
+  auto close = [this, frame, input, previous] {
+    if (std::unique_ptr<tui::Widget> taken = frame->RemoveItem(input)) {
+      app->Retire(std::move(taken));
+    }
+    pages->RemovePage("prompt");
+    pages->ShowPage("main");
+    app->SetFocus(previous);
+  };
+
+  input->SetInputCapture([input, close, callback = std::move(callback)](
+                             const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
+    if (ev.key != tui::Key::Enter) return ev;
+    std::string text = input->GetText();
+    callback(text);
+    close();
+    return std::nullopt;
+  });
+  frame->SetInputCapture([close](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
+    if (ev.key == tui::Key::Escape) close();
+    return ev;
+  });
+
+  pages->AddPage("prompt", std::move(grid), true, true);
+  pages->ShowPage("prompt");
+}
+
+}  // namespace tvk

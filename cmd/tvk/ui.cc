@@ -1,0 +1,105 @@
+#include "cmd/tvk/ui.h"
+
+#include "cmd/tvk/help_widget.h"
+#include "cmd/tvk/list_content.h"
+#include "tui/flex.h"
+
+namespace tvk {
+namespace {
+
+constexpr tui::Style kSelectedRow =
+    tui::Style{}.Foreground(tui::Color::Palette(0)).Background(tui::Color::Rgb(0xD3, 0xD3, 0xD3));
+
+std::unique_ptr<tui::TableView> MakePane(const char* title) {
+  auto pane = std::make_unique<tui::TableView>();
+  pane->SetSelectable(true, false);
+  pane->SetSelectedStyle(kSelectedRow);
+  pane->SetBorder(true);
+  pane->SetTitle(title);
+  pane->SetTitleAlign(tui::Align::Left);
+  return pane;
+}
+
+// Selecting a task selects its twin in the other pane, when the pane has the focus (so a
+// selection made by mirroring does not mirror back).
+void InstallMirroring(UI* ui, bool exec) {
+  ui->pane(exec)->SetSelectionChangedFunc([ui, exec](int row, int column) {
+    if (!ui->pane(exec)->HasFocus()) return;
+    const tasks::TodoTaskList& own = ui->list(exec);
+    if (row < 0 || size_t(row) >= own.size()) return;
+    const tovik::LinkMap& links = ui->links(exec);
+    auto twin = links.find(own[size_t(row)]->ID);
+    if (twin == links.end()) return;
+    int64_t position = ui->list(!exec).IndexOf(twin->second);
+    ui->pane(!exec)->Select(int(position), column);
+  });
+}
+
+}  // namespace
+
+UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& store)
+    : app(std::make_unique<tui::Application>(std::move(screen))), todos(store) {}
+
+UI::~UI() = default;
+
+std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> screen) {
+  auto ui = std::make_unique<UI>(std::move(screen), todos);
+  UI* u = ui.get();
+
+  auto execPane = MakePane(" Day List ");
+  auto mainPane = MakePane(" Main List ");
+  u->execList = execPane.get();
+  u->todoList = mainPane.get();
+
+  u->helpWidget = u->createHelpWidget();
+  auto helpGrid =
+      std::make_unique<tui::Grid>(std::vector<int>{0, 30, 0}, std::vector<int>{0, 80, 0});
+  u->helpWidget->Root = helpGrid->AddItem(u->helpWidget->TakeRoot(), 1, 1, 1, 1, true);
+  u->helpWidget->InstallEscapeFilter();
+  u->helpModal = helpGrid.get();
+
+  u->execList->SetInputCapture(makeEventHandler(u->execList, u, true));
+  InstallMirroring(u, true);
+  u->refreshExec();
+
+  u->todoList->SetInputCapture(makeEventHandler(u->todoList, u, false));
+  InstallMirroring(u, false);
+  u->refreshMain();
+
+  auto panes = std::make_unique<tui::Flex>(tui::FlexDirection::TopToBottom);
+  panes->AddItem(std::move(execPane), 0, 1, false);
+  panes->AddItem(std::move(mainPane), 0, 2, true);
+  panes->SetInputCapture([u](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
+    if (ev.key != tui::Key::Tab) return ev;
+    u->app->SetFocus(u->app->GetFocus() == u->execList ? u->todoList : u->execList);
+    return std::nullopt;
+  });
+
+  auto stack = std::make_unique<tui::Pages>();
+  stack->AddPage("main", std::move(panes), true, true);
+  stack->AddPage("helpBox", std::move(helpGrid), true, false);
+  u->pages = stack.get();
+  u->app->SetRoot(std::move(stack));
+
+  u->app->SetFocus(u->todoList);
+  u->app->EnableMouse(true);
+  return ui;
+}
+
+std::optional<std::string> UI::Run() {
+  return app->Run();
+}
+
+void UI::Stop() {
+  app->Stop();
+}
+
+void UI::refreshExec() {
+  execList->SetContent(std::make_unique<ListContent>(todos.ExecList));
+}
+
+void UI::refreshMain() {
+  todoList->SetContent(std::make_unique<ListContent>(todos.MainList));
+}
+
+}  // namespace tvk

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cmd/tvk/ui.h"
+#include "tovik/locations.h"
+#include "tovik/logger.h"
+#include "tovik/todos.h"
+#include "tui/key_names.h"
+#include "tui/memory_screen.h"
+
+namespace tvk::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const fs::path& p, const std::string& content) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+// A todo directory with the given lists, a store loaded over it at a fixed start-up time, and
+// the program's screen on an in-memory terminal. Keys and clicks go through the application
+// exactly as the event loop hands them on; every step is followed by a drawing.
+class UiFixture : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ui_.reset();
+    todos_.reset();
+    tovik::SetLogSinkForTesting(nullptr);
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  void Start(const std::string& mainList, const std::string& dayList, int width = 80,
+             int height = 30) {
+    char tmpl[] = "/tmp/tvk-ui-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::create_directory(dir_ / "exec");
+    // Noon of a fixed day: the day list's name does not depend on when the test runs.
+    startup_ = std::chrono::system_clock::from_time_t(1797508800);  // 2026-12-17 12:00 UTC
+    auto execPath = tovik::getExecPath(dir_.string(), startup_);
+    ASSERT_TRUE(execPath.ok());
+    execPath_ = *execPath;
+    mainPath_ = dir_ / "todo.txt";
+    if (!mainList.empty()) WriteFile(mainPath_, mainList);
+    if (!dayList.empty()) WriteFile(execPath_, dayList);
+    tovik::SetLogSinkForTesting([this](std::string_view line) { log_.emplace_back(line); });
+
+    todos_ = std::make_unique<tovik::Todos>(dir_.string());
+    ASSERT_TRUE(todos_->LoadLists(startup_).ok());
+    auto screen = std::make_unique<tui::MemoryScreen>(width, height);
+    screen_ = screen.get();
+    ui_ = NewUI(*todos_, std::move(screen));
+    ui_->app->Draw();
+  }
+
+  // Sends keys written as text ("<tab>jjx"), drawing after each as the loop does.
+  void Keys(std::string_view keys) {
+    for (const tui::KeyEvent& key : tui::ParseKeys(keys)) {
+      ui_->app->Dispatch(key, clock_);
+      ui_->app->Draw();
+    }
+  }
+  void Type(std::string_view text) {
+    for (char c : text) {
+      ui_->app->Dispatch(tui::KeyEvent{tui::Key::Rune, char32_t(static_cast<unsigned char>(c))},
+                         clock_);
+      ui_->app->Draw();
+    }
+  }
+  // A left click at a cell: press and release, later than any click before it.
+  void Click(int x, int y) {
+    clock_ += std::chrono::seconds(1);
+    Mouse(tui::MouseAction::Press, tui::MouseButton::Left, x, y);
+    Mouse(tui::MouseAction::Release, tui::MouseButton::Left, x, y);
+  }
+  void Mouse(tui::MouseAction action, tui::MouseButton button, int x, int y) {
+    ui_->app->Dispatch(tui::MouseEvent{action, button, x, y, tui::Mod::None}, clock_);
+    ui_->app->Draw();
+  }
+
+  std::string Row(int y) const { return screen_->shown().RowText(y); }
+  const tui::Cell& CellAt(int x, int y) const { return screen_->shown().at(x, y); }
+  // The first cell of row y whose text starts `text`, or -1.
+  int Find(int y, std::string_view text) const {
+    std::string row = Row(y);
+    size_t at = row.find(text);
+    if (at == std::string::npos) return -1;
+    // Count cells up to that byte (continuation cells add nothing to the text).
+    int x = 0;
+    size_t bytes = 0;
+    while (x < screen_->shown().width() && bytes < at) {
+      const tui::Cell& c = screen_->shown().at(x, y);
+      bytes += c.text.size();
+      ++x;
+    }
+    return x;
+  }
+
+  std::string MainFile() const { return ReadFile(mainPath_); }
+  std::string DayFile() const { return ReadFile(execPath_); }
+  bool DayFileExists() const { return fs::exists(execPath_); }
+  bool MainFileExists() const { return fs::exists(mainPath_); }
+
+  int MainRow() const { return ui_->todoList->GetSelection().row; }
+  int DayRow() const { return ui_->execList->GetSelection().row; }
+  bool MainFocused() const { return ui_->app->GetFocus() == ui_->todoList; }
+  bool DayFocused() const { return ui_->app->GetFocus() == ui_->execList; }
+
+  fs::path dir_;
+  fs::path mainPath_;
+  std::string execPath_;
+  std::chrono::system_clock::time_point startup_;
+  tui::Application::Clock::time_point clock_ = tui::Application::Clock::now();
+  std::vector<std::string> log_;
+  std::unique_ptr<tovik::Todos> todos_;
+  tui::MemoryScreen* screen_ = nullptr;
+  std::unique_ptr<UI> ui_;
+};
+
+}  // namespace tvk::testing
