@@ -1,0 +1,295 @@
+// The key commands of both panes: their effect on the selection, the store and both files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/tvk/ui_fixture.h"
+
+namespace tvk::testing {
+namespace {
+
+// A file's identity: saves replace the file, so a write shows as a new inode or mtime.
+struct Stamp {
+  ino_t inode = 0;
+  int64_t mtime = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {st.st_ino, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+class CommandTest : public UiFixture {
+ protected:
+  Stamp MainStamp() const { return StampOf(mainPath_.string()); }
+  Stamp DayStamp() const { return StampOf(execPath_); }
+};
+
+TEST_F(CommandTest, JAndKSelectWithinBoundsAndAreAlwaysConsumed) {
+  Start("a\nb\nc\n", "");
+  Keys("k");
+  EXPECT_EQ(MainRow(), 0);
+  Keys("jjj");
+  EXPECT_EQ(MainRow(), 2);
+  Keys("k");
+  EXPECT_EQ(MainRow(), 1);
+}
+
+TEST_F(CommandTest, MovingATaskDownAndUpWritesItsListAndFollowsIt) {
+  Start("a\nb\nc\n", "b\n");
+  Stamp day = DayStamp();
+  Keys("J");
+  EXPECT_EQ(MainFile(), "b\na\nc\n");
+  EXPECT_EQ(MainRow(), 1);
+  Keys("J");
+  EXPECT_EQ(MainFile(), "b\nc\na\n");
+  EXPECT_EQ(MainRow(), 2);
+  Keys("J");  // last row: nothing
+  EXPECT_EQ(MainFile(), "b\nc\na\n");
+  EXPECT_EQ(MainRow(), 2);
+  Keys("KK");
+  EXPECT_EQ(MainFile(), "a\nb\nc\n");
+  EXPECT_EQ(MainRow(), 0);
+  Stamp main = MainStamp();
+  Keys("K");  // first row: nothing written
+  EXPECT_EQ(MainStamp(), main);
+  EXPECT_EQ(DayStamp(), day);
+  EXPECT_NE(Row(11).find("a"), std::string::npos);
+}
+
+TEST_F(CommandTest, MovingInTheDayPaneWritesOnlyTheDayList) {
+  Start("a\nb\n", "a\nb\n");
+  Stamp main = MainStamp();
+  Keys("<tab>J");
+  EXPECT_EQ(DayFile(), "b\na\n");
+  EXPECT_EQ(MainStamp(), main);
+  EXPECT_EQ(DayRow(), 1);
+}
+
+struct PriorityCase {
+  std::string keys;
+  std::vector<std::string> files;  // the main file after each key
+};
+
+class PriorityTest : public CommandTest, public ::testing::WithParamInterface<PriorityCase> {};
+
+TEST_P(PriorityTest, PlusAndMinusStepThroughTheLetters) {
+  Start("task\n", "");
+  const PriorityCase& c = GetParam();
+  for (size_t i = 0; i < c.keys.size(); ++i) {
+    Stamp before = MainStamp();
+    Keys(c.keys.substr(i, 1));
+    EXPECT_EQ(MainFile(), c.files[i]) << "after key " << i;
+    // Every press writes, even when the store keeps the old letter.
+    EXPECT_NE(MainStamp(), before) << "after key " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycles, PriorityTest,
+    ::testing::Values(PriorityCase{"++", {"(H) task\n", "(G) task\n"}},
+                      PriorityCase{"-", {"(A) task\n"}},
+                      PriorityCase{"-+", {"(A) task\n", "(A) task\n"}},  // + on A leaves A
+                      PriorityCase{"--------",
+                                   {"(A) task\n", "(B) task\n", "(C) task\n", "(D) task\n",
+                                    "(E) task\n", "(F) task\n", "(G) task\n", "(H) task\n"}},
+                      PriorityCase{"+-", {"(H) task\n", "(H) task\n"}}));  // - on H leaves H
+
+TEST_F(CommandTest, PriorityAfterHOnlyMovesTowardsA) {
+  Start("(K) task\n", "");
+  Keys("-");
+  EXPECT_EQ(MainFile(), "(K) task\n");
+  Keys("+");
+  EXPECT_EQ(MainFile(), "(J) task\n");
+}
+
+TEST_F(CommandTest, ToggleOnATaskWithATwinWritesBothFiles) {
+  Start("other\nshared\n", "shared\n");
+  Keys("jx");
+  EXPECT_EQ(MainFile(), "other\nx shared\n");
+  EXPECT_EQ(DayFile(), "x shared\n");
+  EXPECT_TRUE(todos_->ExecList[0]->Completed);
+  Keys("x");
+  EXPECT_EQ(MainFile(), "other\nshared\n");
+  EXPECT_EQ(DayFile(), "shared\n");
+}
+
+TEST_F(CommandTest, ToggleFromTheDayPaneCarriesItsPriorityToTheTwin) {
+  Start("(B) shared\n", "(D) shared\n");
+  Keys("<tab>x");
+  EXPECT_EQ(DayFile(), "x (D) shared\n");
+  EXPECT_EQ(MainFile(), "x (D) shared\n");
+}
+
+TEST_F(CommandTest, ContextsProjectsAndDueChangeNothingButTheTwinInMemory) {
+  Start("call @a +p due:2027-01-01\n", "call @b\n");
+  Stamp main = MainStamp(), day = DayStamp();
+  for (std::string_view key : {"c", "p", "d"}) {
+    Keys(key);
+    EXPECT_EQ(MainStamp(), main) << key;
+    EXPECT_EQ(DayStamp(), day) << key;
+  }
+  const tasks::TodoTask& twin = *todos_->ExecList[0];
+  EXPECT_EQ(twin.Contexts, std::vector<std::string>{"a"});
+  EXPECT_EQ(twin.Projects, std::vector<std::string>{"p"});
+  EXPECT_EQ(tasks::FormatDate(twin.DueDate), "2027-01-01");
+  // The next write of the day list carries them.
+  Keys("<tab>x");
+  EXPECT_EQ(DayFile(), "x call @a +p due:2027-01-01\n");
+}
+
+TEST_F(CommandTest, EditChangesTheTaskAndItsTwinAndEscapeChangesNothing) {
+  Start("(A) old text @ctx\nother\n", "(A) old text\n");
+  Keys("e");
+  EXPECT_NE(Row(14).find("old text"), std::string::npos);
+  Keys("<esc>");
+  EXPECT_EQ(MainFile(), "(A) old text @ctx\nother\n");
+  Keys("<ret>");
+  // Clear the field and type the new text.
+  for (int i = 0; i < 8; ++i) Keys("<backspace>");
+  Type("new text");
+  Keys("<ret>");
+  EXPECT_EQ(MainFile(), "(A) new text @ctx\nother\n");
+  EXPECT_EQ(DayFile(), "(A) new text\n");
+  EXPECT_TRUE(MainFocused());
+}
+
+TEST_F(CommandTest, EditConfirmedUnchangedWritesNothing) {
+  Start("same\n", "");
+  Stamp main = MainStamp();
+  Keys("e<ret>");
+  EXPECT_EQ(MainStamp(), main);
+}
+
+TEST_F(CommandTest, SpaceCopiesTheMainSelectionAndWalksDown) {
+  Start("(B) one\ntwo\nx three\n", "");
+  Keys("<tab> ");  // from the day pane: copies the main pane's task
+  EXPECT_EQ(DayFile(), "(B) one\n");
+  EXPECT_EQ(MainRow(), 1);
+  Keys("  ");
+  EXPECT_EQ(DayFile(), "(B) one\ntwo\nx three\n");
+  EXPECT_EQ(MainRow(), 2);  // the last row: the selection stays
+  EXPECT_EQ(MainFile(), "(B) one\ntwo\nx three\n");
+  EXPECT_NE(Row(3).find("three"), std::string::npos);
+}
+
+TEST_F(CommandTest, SpaceOnATaskAlreadyOnTheDayListOnlyMovesDown) {
+  Start("one\ntwo\n", "one\n");
+  Stamp day = DayStamp();
+  Keys(" ");
+  EXPECT_EQ(DayStamp(), day);
+  EXPECT_EQ(MainRow(), 1);
+}
+
+TEST_F(CommandTest, DeleteFromTheDayPaneLeavesTheMainList) {
+  for (std::string_view key : {"D", "<del>"}) {
+    Start("a\nb\n", "a\nb\n");
+    Stamp main = MainStamp();
+    Keys("<tab>");
+    Keys(key);
+    EXPECT_EQ(DayFile(), "b\n") << key;
+    EXPECT_EQ(MainStamp(), main) << key;
+    TearDown();
+  }
+}
+
+TEST_F(CommandTest, DeleteFromTheMainPaneRemovesTheTwinToo) {
+  for (std::string_view key : {"D", "<del>"}) {
+    Start("a\nb\n", "b\na\n");
+    Keys(key);
+    EXPECT_EQ(MainFile(), "b\n") << key;
+    EXPECT_EQ(DayFile(), "b\n") << key;
+    EXPECT_EQ(Row(1).find("a "), std::string::npos) << key;
+    EXPECT_EQ(Row(2).find(" a"), std::string::npos) << key;
+    TearDown();
+  }
+}
+
+TEST_F(CommandTest, AfterDeletingTheLastRowRowCommandsWaitForASelection) {
+  Start("a\nb\n", "");
+  Keys("jD");
+  EXPECT_EQ(MainFile(), "a\n");
+  EXPECT_EQ(MainRow(), 1);
+  Stamp main = MainStamp();
+  Keys("<ret>eDJK+-xcpd ");
+  EXPECT_EQ(MainStamp(), main);
+  EXPECT_FALSE(ui_->pages->HasPage("prompt"));
+  EXPECT_FALSE(DayFileExists());
+  // No row is highlighted until k selects the new last row.
+  EXPECT_EQ(CellAt(5, 11).style.bg, tui::Color::Default());
+  Keys("k");
+  EXPECT_EQ(MainRow(), 0);
+  EXPECT_EQ(CellAt(5, 11).style.bg, tui::Color::Rgb(0xD3, 0xD3, 0xD3));
+}
+
+TEST_F(CommandTest, NewTaskOnEachPane) {
+  Start("old\n", "");
+  Keys("n");
+  Type("fresh");
+  Keys("<ret>");
+  EXPECT_EQ(MainFile(), "old\nfresh\n");
+  EXPECT_FALSE(DayFileExists());
+  EXPECT_EQ(MainRow(), 0);
+
+  Keys("<tab>n");
+  Type("both");
+  Keys("<ret>");
+  EXPECT_EQ(MainFile(), "old\nfresh\nboth\n");
+  EXPECT_EQ(DayFile(), "both\n");
+  EXPECT_TRUE(DayFocused());
+
+  // A text already on the main list adds only the day task, linked to it.
+  Keys("n");
+  Type("old");
+  Keys("<ret>");
+  EXPECT_EQ(MainFile(), "old\nfresh\nboth\n");
+  EXPECT_EQ(DayFile(), "both\nold\n");
+  EXPECT_EQ(todos_->ExecToMain.at(todos_->ExecList[1]->ID), todos_->MainList[0]->ID);
+}
+
+TEST_F(CommandTest, NewTaskWithAnEmptyTextOrEscapeAddsNothing) {
+  Start("", "");
+  Keys("n<ret>");
+  Keys("n");
+  Type("dropped");
+  Keys("<esc>");
+  EXPECT_FALSE(MainFileExists());
+  EXPECT_TRUE(todos_->MainList.empty());
+}
+
+TEST_F(CommandTest, UnboundKeysPassOnToThePane) {
+  Start("a\nb\nc\n", "");
+  Keys("ENQ/<esc>");
+  EXPECT_EQ(MainRow(), 0);
+  EXPECT_FALSE(ui_->app->stopped());
+  Keys("G");  // the pane's own navigation
+  EXPECT_EQ(MainRow(), 2);
+  Keys("g");
+  EXPECT_EQ(MainRow(), 0);
+}
+
+TEST_F(CommandTest, CtrlLettersRunTheLettersCommand) {
+  Start("a\nb\n", "");
+  Keys("<c-j>");
+  EXPECT_EQ(MainRow(), 1);
+  Keys("<c-x>");
+  EXPECT_EQ(MainFile(), "a\nx b\n");
+  Keys("<c-q>");
+  EXPECT_TRUE(ui_->app->stopped());
+}
+
+TEST_F(CommandTest, QuitStopsTheLoop) {
+  Start("a\n", "");
+  Keys("q");
+  EXPECT_TRUE(ui_->app->stopped());
+}
+
+TEST_F(CommandTest, CommentsAndUntouchedLinesSurviveCommands) {
+  Start("# Groceries\nbuy milk\n\nmeet 10:30 Bob\nk:1 k:2 thing\n", "");
+  Keys("jjx");
+  EXPECT_EQ(MainFile(), "# Groceries\nbuy milk\n\nmeet 10:30 Bob\nx thing k:2\n");
+}
+
+}  // namespace
+}  // namespace tvk::testing
