@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cmath>
+#include <limits>
 
 namespace tui {
 namespace {
@@ -29,16 +30,50 @@ constexpr std::array<RgbValue, 16> kSystemColors = {{
 // The six intensities of each axis of the colour cube.
 constexpr std::array<uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
-int DistanceSquared(RgbValue a, RgbValue b) {
-  int dr = int(a.r) - int(b.r), dg = int(a.g) - int(b.g), db = int(a.b) - int(b.b);
-  return dr * dr + dg * dg + db * db;
+// Colours are compared in CIE L*a*b*, where distance follows what the eye sees: in plain
+// RGB a mid grey lies nearer to dark yellow than to light grey.
+struct Lab {
+  double l = 0, a = 0, b = 0;
+};
+
+Lab ToLab(RgbValue c) {
+  auto linear = [](uint8_t v) {
+    double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  double r = linear(c.r), g = linear(c.g), b = linear(c.b);
+  // sRGB to XYZ, relative to the D65 white point.
+  double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  auto f = [](double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+  };
+  double fx = f(x), fy = f(y), fz = f(z);
+  return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+double DistanceSquared(const Lab& p, const Lab& q) {
+  double dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
+  return dl * dl + da * da + db * db;
+}
+
+const std::array<Lab, 256>& PaletteLab() {
+  static const std::array<Lab, 256> table = [] {
+    std::array<Lab, 256> t;
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = ToLab(PaletteRgb(uint8_t(i)));
+    return t;
+  }();
+  return table;
 }
 
 // The nearest of the entries [first, last]; the lower entry wins a tie.
 uint8_t NearestIn(RgbValue rgb, int first, int last) {
-  int best = first, bestDistance = INT_MAX;
+  Lab target = ToLab(rgb);
+  int best = first;
+  double bestDistance = std::numeric_limits<double>::max();
   for (int i = first; i <= last; ++i) {
-    int d = DistanceSquared(rgb, PaletteRgb(uint8_t(i)));
+    double d = DistanceSquared(target, PaletteLab()[size_t(i)]);
     if (d < bestDistance) {
       best = i;
       bestDistance = d;

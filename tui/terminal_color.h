@@ -22,9 +22,10 @@ struct RgbValue {
 // 24 greys. Terminals let users change the first 16; these are xterm's defaults.
 RgbValue PaletteRgb(uint8_t index);
 
-// The palette entry closest to an RGB value among the colours the terminal has: the cube and
-// the greys on a 256-colour terminal (the system colours are left out, their look depends on
-// the user's theme), the system colours on a terminal with 8 or 16.
+// The palette entry that looks closest to an RGB value (nearest in CIE L*a*b*) among the
+// colours the terminal has: the cube and the greys on a 256-colour terminal (the system
+// colours are left out, their look depends on the user's theme), the system colours on a
+// terminal with 8 or 16.
 uint8_t NearestPaletteEntry(RgbValue rgb, int colorCount);
 
 // The colour number to hand to the curses library for a colour: -1 for the terminal's

@@ -100,12 +100,12 @@ std::string Utf8(char32_t c) {
 
 std::string KeyName(tui::Key key) {
   using tui::Key;
+  if (key >= Key::F1 && key <= Key::F12) return "f" + std::to_string(int(key) - int(Key::F1) + 1);
   static const std::vector<std::pair<Key, std::string>> names = {
       {Key::Enter, "enter"}, {Key::Tab, "tab"},     {Key::Backtab, "s-tab"}, {Key::Backspace, "bs"},
       {Key::Escape, "esc"},  {Key::Delete, "del"},  {Key::Insert, "ins"},    {Key::Up, "up"},
       {Key::Down, "down"},   {Key::Left, "left"},   {Key::Right, "right"},   {Key::Home, "home"},
-      {Key::End, "end"},     {Key::PageUp, "pgup"}, {Key::PageDown, "pgdn"}, {Key::F1, "f1"},
-      {Key::F2, "f2"},       {Key::F12, "f12"},
+      {Key::End, "end"},     {Key::PageUp, "pgup"}, {Key::PageDown, "pgdn"},
   };
   for (const auto& [k, name] : names) {
     if (k == key) return name;
