@@ -1,0 +1,104 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "support/pty_terminal.h"
+#include "tovik/locations.h"
+
+namespace tvk::e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFile(const fs::path& p, const std::string& content) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+// One user's session with the real program: a todo directory with the lists before, the
+// program in a pseudo-terminal of a chosen size, keys and clicks, and the screen and files
+// after. Every step waits until the program has drawn all it will draw.
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tvk-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    term_.reset();
+    fs::remove_all(dir_);
+  }
+
+  // Writes the lists (an empty text writes no file) and starts tvk on the directory.
+  void Start(const std::string& mainList, const std::string& dayList, int cols = 80,
+             int rows = 24) {
+    fs::create_directories(dir_ / "exec");
+    auto path = tovik::getExecPath(dir_.string(), std::chrono::system_clock::now());
+    ASSERT_TRUE(path.ok()) << path.error().message;
+    dayPath_ = *path;
+    if (!mainList.empty()) WriteFile(dir_ / "todo.txt", mainList);
+    if (!dayList.empty()) WriteFile(dayPath_, dayList);
+    Launch({TVK_BINARY, dir_.string()}, cols, rows);
+    ASSERT_TRUE(term_->WaitSettled());
+  }
+
+  void Launch(std::vector<std::string> argv, int cols, int rows) {
+    term_ = std::make_unique<test::PtyTerminal>(test::PtyOptions{
+        .argv = std::move(argv), .env = {}, .cwd = {}, .cols = cols, .rows = rows});
+    ASSERT_TRUE(term_->startError().empty()) << term_->startError();
+  }
+
+  // An Escape followed at once by another key reads as Alt and that key, as in any terminal
+  // program: send Escape on its own with this.
+  void Keys(std::string_view keys) {
+    term_->SendKeys(keys);
+    ASSERT_TRUE(term_->WaitSettled());
+  }
+  void Click(int x, int y) {
+    term_->Click(x, y);
+    ASSERT_TRUE(term_->WaitSettled());
+  }
+  void Resize(int cols, int rows) {
+    term_->Resize(cols, rows);
+    ASSERT_TRUE(term_->WaitSettled());
+  }
+  // Quits with the keys and checks that the program ended well and gave the terminal back.
+  void ExpectQuitBy(std::string_view keys) {
+    term_->SendKeys(keys);
+    ASSERT_TRUE(term_->WaitExit());
+    EXPECT_TRUE(term_->ExitedWith(0)) << "wait status " << term_->waitStatus();
+    EXPECT_FALSE(term_->altScreen());
+    EXPECT_FALSE(term_->PrivateMode(1000));
+    EXPECT_FALSE(term_->PrivateMode(1006));
+    EXPECT_FALSE(term_->PrivateMode(2004));
+    EXPECT_TRUE(term_->cursorVisible());
+  }
+
+  std::string Row(int y) const { return term_->RowText(y); }
+  test::ScreenCell CellAt(int x, int y) const { return term_->Cell(x, y); }
+  std::string MainFile() const { return ReadFile(dir_ / "todo.txt"); }
+  std::string DayFile() const { return ReadFile(dayPath_); }
+  bool MainExists() const { return fs::exists(dir_ / "todo.txt"); }
+  bool DayExists() const { return fs::exists(dayPath_); }
+
+  fs::path dir_;
+  std::string dayPath_;
+  std::unique_ptr<test::PtyTerminal> term_;
+};
+
+}  // namespace tvk::e2e
