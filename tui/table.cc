@@ -1,0 +1,343 @@
+#include "tui/table.h"
+
+#include <algorithm>
+
+#include "tui/text_width.h"
+
+namespace tui {
+
+namespace {
+
+enum class TableKey { None, Down, Up, First, Last, PageDown, PageUp, Left, Right };
+
+TableKey ClassifyKey(const KeyEvent& ev) {
+  switch (ev.key) {
+    case Key::Down:
+      return TableKey::Down;
+    case Key::Up:
+      return TableKey::Up;
+    case Key::Home:
+      return TableKey::First;
+    case Key::End:
+      return TableKey::Last;
+    case Key::PageDown:
+      return TableKey::PageDown;
+    case Key::PageUp:
+      return TableKey::PageUp;
+    case Key::Left:
+      return TableKey::Left;
+    case Key::Right:
+      return TableKey::Right;
+    case Key::Rune:
+      break;
+    default:
+      return TableKey::None;
+  }
+  if (Has(ev.mods, Mod::Alt)) return TableKey::None;
+  if (Has(ev.mods, Mod::Ctrl)) {
+    if (ev.ch == U'f') return TableKey::PageDown;
+    if (ev.ch == U'b') return TableKey::PageUp;
+    return TableKey::None;
+  }
+  switch (ev.ch) {
+    case U'g':
+      return TableKey::First;
+    case U'G':
+      return TableKey::Last;
+    case U'l':
+      return TableKey::Right;
+    default:
+      return TableKey::None;
+  }
+}
+
+// The total width of columns [first, end) with one blank between neighbours.
+int SpanWidth(const std::vector<ColumnMeasure>& columns, size_t first) {
+  int width = 0;
+  for (size_t c = first; c < columns.size(); ++c) width += columns[c].natural + (c > first ? 1 : 0);
+  return width;
+}
+
+}  // namespace
+
+std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, int available) {
+  std::vector<int> widths;
+  widths.reserve(columns.size());
+  int totalWeight = 0;
+  for (const ColumnMeasure& c : columns) {
+    widths.push_back(std::max(0, c.natural));
+    totalWeight += std::max(0, c.expansion);
+  }
+  int free = available - SpanWidth(columns, 0);
+  if (free <= 0 || totalWeight == 0) return widths;
+  // Each share is taken from what is still free, so the rounding remainder goes to the last
+  // expanding column and the sum is exact.
+  for (size_t c = 0; c < columns.size(); ++c) {
+    int weight = std::max(0, columns[c].expansion);
+    if (weight == 0) continue;
+    int share = free * weight / totalWeight;
+    widths[c] += share;
+    free -= share;
+    totalWeight -= weight;
+  }
+  return widths;
+}
+
+void TableView::SetContent(std::unique_ptr<TableContent> content) {
+  content_ = std::move(content);
+}
+
+void TableView::SetSelectable(bool rows, bool columns) {
+  rowsSelectable_ = rows;
+  columnsSelectable_ = columns;
+}
+
+void TableView::Select(int row, int column) {
+  selection_ = TableSelection{row, column};
+  followSelection_ = true;
+  if (selectionChanged_) selectionChanged_(row, column);
+}
+
+void TableView::MoveSelectedRow(int row) {
+  if (row == std::max(0, selection_.row)) return;
+  Select(row, selection_.column);
+}
+
+void TableView::MoveSelectedColumn(int column) {
+  int last = GetColumnCount() - 1;
+  column = std::clamp(column, 0, std::max(0, last));
+  if (column == std::max(0, selection_.column)) return;
+  Select(std::max(0, selection_.row), column);
+}
+
+int TableView::MaxRowOffset() const {
+  return std::max(0, GetRowCount() - visibleRows_);
+}
+
+void TableView::ScrollRows(int by) {
+  rowOffset_ = std::clamp(rowOffset_ + by, 0, MaxRowOffset());
+  followSelection_ = false;
+}
+
+bool TableView::Highlighted(int row, int column) const {
+  if (rowsSelectable_ && columnsSelectable_) {
+    return row == selection_.row && column == selection_.column;
+  }
+  if (rowsSelectable_) return row == selection_.row;
+  if (columnsSelectable_) return column == selection_.column;
+  return false;
+}
+
+bool TableView::ScrollKey(const KeyEvent& ev) {
+  switch (ClassifyKey(ev)) {
+    case TableKey::None:
+      return false;
+    case TableKey::Down:
+      ScrollRows(1);
+      break;
+    case TableKey::Up:
+      ScrollRows(-1);
+      break;
+    case TableKey::First:
+      ScrollRows(-rowOffset_);
+      break;
+    case TableKey::Last:
+      ScrollRows(MaxRowOffset() - rowOffset_);
+      break;
+    case TableKey::PageDown:
+      ScrollRows(visibleRows_);
+      break;
+    case TableKey::PageUp:
+      ScrollRows(-visibleRows_);
+      break;
+    case TableKey::Left:
+      columnOffset_ = std::max(0, columnOffset_ - 1);
+      break;
+    case TableKey::Right:
+      columnOffset_ = std::min(columnOffset_ + 1, maxColumnOffset_);
+      break;
+  }
+  return true;
+}
+
+bool TableView::OnKey(const KeyEvent& ev) {
+  TableKey key = ClassifyKey(ev);
+  if (key == TableKey::None) return false;
+  if (!rowsSelectable_ && !columnsSelectable_) return ScrollKey(ev);
+  int rows = GetRowCount();
+  if (rows == 0) return true;
+  if (key == TableKey::Left || key == TableKey::Right) {
+    int step = key == TableKey::Left ? -1 : 1;
+    if (columnsSelectable_) {
+      MoveSelectedColumn(std::max(0, selection_.column) + step);
+    } else {
+      columnOffset_ = std::clamp(columnOffset_ + step, 0, maxColumnOffset_);
+    }
+    return true;
+  }
+  if (!rowsSelectable_) return ScrollKey(ev);
+
+  // A negative selection is shown as the first row, so the keys start from there.
+  int row = std::max(0, selection_.row);
+  int last = rows - 1;
+  switch (key) {
+    case TableKey::Down:
+      if (row > last) {
+        MoveSelectedRow(last);
+      } else if (row < last) {
+        MoveSelectedRow(row + 1);
+      }
+      break;
+    case TableKey::Up:
+      if (row > last) {
+        MoveSelectedRow(last);
+      } else if (row > 0) {
+        MoveSelectedRow(row - 1);
+      }
+      break;
+    case TableKey::First:
+      MoveSelectedRow(0);
+      break;
+    case TableKey::Last:
+      MoveSelectedRow(last);
+      break;
+    case TableKey::PageDown:
+      MoveSelectedRow(std::clamp(row + visibleRows_, 0, last));
+      break;
+    case TableKey::PageUp:
+      MoveSelectedRow(std::clamp(row - visibleRows_, 0, last));
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool TableView::HandleMouse(const MouseEvent& ev) {
+  if (!rect().Contains(ev.x, ev.y)) return false;
+  switch (ev.action) {
+    case MouseAction::Click: {
+      if (ev.button != MouseButton::Left) return false;
+      Rect area = InnerRect();
+      int rows = GetRowCount();
+      if (!area.Contains(ev.x, ev.y) || rows == 0) return true;
+      if (!rowsSelectable_ && !columnsSelectable_) return true;
+      int row = rowOffset_ + (ev.y - area.y);
+      if (row >= rows) row = -1;
+      if (!rowsSelectable_) row = selection_.row;
+      int column = selection_.column;
+      if (columnsSelectable_) {
+        for (const DrawnColumn& c : drawnColumns_) {
+          if (ev.x >= c.x && ev.x < c.x + c.width) column = c.column;
+        }
+      }
+      Select(row, column);
+      return true;
+    }
+    case MouseAction::DoubleClick:
+      return ev.button == MouseButton::Left;
+    case MouseAction::Wheel:
+      if (ev.button == MouseButton::WheelUp) ScrollRows(-1);
+      if (ev.button == MouseButton::WheelDown) ScrollRows(1);
+      return true;
+    default:
+      return Widget::HandleMouse(ev);
+  }
+}
+
+void TableView::DrawContent(Painter& p) {
+  Rect area = InnerRect();
+  visibleRows_ = std::max(0, area.height);
+  drawnColumns_.clear();
+  int rows = GetRowCount();
+  int columns = GetColumnCount();
+  if (rowsSelectable_ && selection_.row < 0) selection_.row = 0;
+  if (columnsSelectable_ && selection_.column < 0) selection_.column = 0;
+
+  if (rowsSelectable_ && followSelection_) {
+    int row = selection_.row;
+    if (row < rowOffset_) {
+      rowOffset_ = row;
+    } else if (visibleRows_ > 0 && row >= rowOffset_ + visibleRows_) {
+      rowOffset_ = row - visibleRows_ + 1;
+    }
+  }
+  rowOffset_ = std::clamp(rowOffset_, 0, MaxRowOffset());
+  int shown = std::max(0, std::min(rows - rowOffset_, visibleRows_));
+
+  // The cells of the rows shown, asked for once per drawing.
+  std::vector<std::vector<std::optional<TableCell>>> cells(static_cast<size_t>(shown));
+  std::vector<ColumnMeasure> measures(static_cast<size_t>(std::max(0, columns)));
+  for (int i = 0; i < shown; ++i) {
+    cells[size_t(i)].reserve(measures.size());
+    for (int c = 0; c < columns; ++c) {
+      std::optional<TableCell> cell = content_->GetCell(rowOffset_ + i, c);
+      if (cell) {
+        int width = DisplayWidth(cell->text);
+        if (cell->maxWidth > 0) width = std::min(width, cell->maxWidth);
+        ColumnMeasure& m = measures[size_t(c)];
+        m.natural = std::max(m.natural, width);
+        m.expansion = std::max(m.expansion, cell->expansion);
+      }
+      cells[size_t(i)].push_back(std::move(cell));
+    }
+  }
+
+  // The columns may scroll sideways only as far as it takes to show the last one.
+  maxColumnOffset_ = 0;
+  while (size_t(maxColumnOffset_) + 1 < measures.size() &&
+         SpanWidth(measures, size_t(maxColumnOffset_)) > area.width) {
+    ++maxColumnOffset_;
+  }
+  if (columnsSelectable_ && followSelection_ && selection_.column < columns) {
+    int column = selection_.column;
+    if (column < columnOffset_) columnOffset_ = column;
+    auto fits = [&] {
+      int width = 0;
+      for (int c = columnOffset_; c <= column; ++c) width += measures[size_t(c)].natural + 1;
+      return width - 1 <= area.width;
+    };
+    while (columnOffset_ < column && !fits()) ++columnOffset_;
+  }
+  columnOffset_ = std::clamp(columnOffset_, 0, maxColumnOffset_);
+
+  std::vector<ColumnMeasure> rest(measures.begin() + std::min<ptrdiff_t>(columnOffset_, columns),
+                                  measures.end());
+  std::vector<int> widths = LayoutTableColumns(rest, area.width);
+  int x = area.x;
+  for (size_t i = 0; i < widths.size() && x < area.right(); ++i) {
+    drawnColumns_.push_back(DrawnColumn{columnOffset_ + int(i), x, widths[i]});
+    x += widths[i] + 1;
+  }
+
+  Color background = this->background();
+  for (int i = 0; i < shown; ++i) {
+    int row = rowOffset_ + i;
+    int y = area.y + i;
+    bool wholeRow = rowsSelectable_ && !columnsSelectable_ && row == selection_.row;
+    if (wholeRow) p.Fill(Rect{area.x, y, area.width, 1}, selectedStyle_);
+    for (const DrawnColumn& col : drawnColumns_) {
+      const std::optional<TableCell>& cell = cells[size_t(i)][size_t(col.column)];
+      if (!cell) continue;
+      bool highlighted = Highlighted(row, col.column) && cell->selectable;
+      Style style =
+          highlighted
+              ? selectedStyle_
+              : Style{cell->color, cell->background.isDefault() ? background : cell->background,
+                      cell->attrs};
+      // Only a highlight or a background of the cell's own is filled; otherwise what lies
+      // beneath the text (the table's background) shows.
+      if (highlighted || wholeRow || !cell->background.isDefault()) {
+        p.Fill(Rect{col.x, y, col.width, 1}, style);
+      }
+      int room = cell->maxWidth > 0 ? std::min(col.width, cell->maxWidth) : col.width;
+      int textWidth = std::min(DisplayWidth(cell->text), room);
+      int dx = 0;
+      if (cell->align == Align::Center) dx = (col.width - textWidth) / 2;
+      if (cell->align == Align::Right) dx = col.width - textWidth;
+      p.Text(col.x + dx, y, cell->text, style, room);
+    }
+  }
+}
+
+}  // namespace tui

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "tui/table_content.h"
+#include "tui/widget.h"
+
+namespace tui {
+
+struct TableSelection {
+  int row = 0;
+  int column = 0;
+  bool operator==(const TableSelection&) const = default;
+};
+
+// What the drawing knows of one column before it is given a width.
+struct ColumnMeasure {
+  int natural = 0;    // widest text among the rows shown, each cut to its cell's max width
+  int expansion = 0;  // weight for the width left free
+};
+
+// Gives each column its width: its natural width, plus a share of what is left of
+// `available` (after the one blank between neighbouring columns) by expansion weight. Columns
+// that do not fit keep their natural width; the view cuts them off.
+std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, int available);
+
+// A table over virtual content: one line per row, columns separated by one blank, no header.
+// The table owns the selection and the scrolling; the content only answers for cells.
+//
+// Keys with selectable rows (others are not consumed):
+//   Down / Up             next / previous row, no wrap; from past the last row: the last row
+//   Home, g / End, G      first / last row
+//   PageDown, Ctrl-F      forward by the rows shown at the last drawing, at most to the last
+//   PageUp, Ctrl-B        back by as many, at most to the first
+//   Left / Right, l       scroll the columns sideways by one when they are wider than the view
+//                         (with selectable columns: the previous / next column)
+// In an empty table no key changes anything. Without selectable rows the same keys scroll.
+// Mouse: a left press asks for the focus; a click selects the row under the pointer (row -1
+// below the last row); a double click changes nothing; the wheel scrolls by one row.
+class TableView : public Widget {
+ public:
+  using SelectionChangedFunc = std::function<void(int row, int column)>;
+
+  TableView() = default;
+
+  // Replaces the content; the selected row and column stay as numbers.
+  void SetContent(std::unique_ptr<TableContent> content);
+  TableContent* content() const { return content_.get(); }
+  int GetRowCount() const { return content_ ? content_->GetRowCount() : 0; }
+  int GetColumnCount() const { return content_ ? content_->GetColumnCount() : 0; }
+
+  void SetSelectable(bool rows, bool columns);
+  bool rowsSelectable() const { return rowsSelectable_; }
+  bool columnsSelectable() const { return columnsSelectable_; }
+
+  // Sets the selection, scrolls it into view at the next drawing and calls the
+  // selection-changed handler, also when the selection was already there.
+  void Select(int row, int column);
+  // A negative row reads as 0 once the table has been drawn, since that is the row it shows
+  // as selected.
+  TableSelection GetSelection() const { return selection_; }
+  void SetSelectionChangedFunc(SelectionChangedFunc f) { selectionChanged_ = std::move(f); }
+
+  // The look of the selected row, whatever the colours of its cells.
+  void SetSelectedStyle(Style s) { selectedStyle_ = s; }
+  Style selectedStyle() const { return selectedStyle_; }
+
+  // The number of row lines the view had at its last drawing: the page of the page keys.
+  int VisibleRows() const { return visibleRows_; }
+  // The first row and the first column shown.
+  int rowOffset() const { return rowOffset_; }
+  int columnOffset() const { return columnOffset_; }
+
+  bool HandleMouse(const MouseEvent& ev) override;
+
+ protected:
+  void DrawContent(Painter& p) override;
+  bool OnKey(const KeyEvent& ev) override;
+
+ private:
+  // Moves the selection to another row through Select; no call when the row stays.
+  void MoveSelectedRow(int row);
+  void MoveSelectedColumn(int column);
+  bool ScrollKey(const KeyEvent& ev);
+  void ScrollRows(int by);
+  int MaxRowOffset() const;
+  bool Highlighted(int row, int column) const;
+
+  std::unique_ptr<TableContent> content_;
+  bool rowsSelectable_ = false;
+  bool columnsSelectable_ = false;
+  TableSelection selection_;
+  SelectionChangedFunc selectionChanged_;
+  Style selectedStyle_ = Style{}.With(Attr::Reverse);
+  // Set by a selection and cleared by the wheel, so that scrolling may leave the selected
+  // row out of sight until the selection moves again.
+  bool followSelection_ = true;
+  int rowOffset_ = 0;
+  int columnOffset_ = 0;
+  int maxColumnOffset_ = 0;
+  int visibleRows_ = 0;
+  // Where each column was drawn, for clicks on a column.
+  struct DrawnColumn {
+    int column = 0;
+    int x = 0;
+    int width = 0;
+  };
+  std::vector<DrawnColumn> drawnColumns_;
+};
+
+}  // namespace tui
