@@ -113,6 +113,20 @@ Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
   return std::move(reader).Finish();
 }
 
+Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& path) {
+  ListReader reader(path);
+  for (size_t feed; (feed = content.find('\n')) != std::string_view::npos;) {
+    if (Status status = reader.AddLine(content.substr(0, feed)); !status.ok()) {
+      return status.error();
+    }
+    content.remove_prefix(feed + 1);
+  }
+  if (!content.empty()) {
+    if (Status status = reader.AddLine(content); !status.ok()) return status.error();
+  }
+  return std::move(reader).Finish();
+}
+
 std::string RenderTaskList(const TodoTaskList& list) {
   std::string content;
   for (const TodoTaskPtr& task : list) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "tasks/file_ops.h"
 #include "tasks/result.h"
@@ -21,6 +22,9 @@ inline constexpr size_t kMaxLineBytes = 65535;
 // around it, and the comment and blank lines before it in its Preamble; those after the
 // last task go to the list's Trailer. A carriage return before a line feed is dropped.
 Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops = SystemFileOps());
+
+// The same for the content of a file already read; `path` names the file in errors.
+Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& path);
 
 // Replaces the whole file with the list's lines, crash-safely (see ReplaceFileContent). On
 // failure the old content stays whole and the error is returned.
