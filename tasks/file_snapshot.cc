@@ -69,8 +69,8 @@ Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& cont
     have += size_t(got);
   }
   content.resize(have);
-  // The status after reading: a write that came in between shows as a change next time.
-  ops.fstat(fd, &st);
+  // The status from before reading: a write that came in meanwhile differs from it, so it
+  // shows as a change at the next look instead of passing unseen.
   ops.close(fd);
   FileSnapshot snapshot = FromStatus(st);
   snapshot.hash = ContentHash(content);
