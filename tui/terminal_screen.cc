@@ -7,6 +7,7 @@
 #include <utf8proc.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -221,31 +222,33 @@ void TerminalScreen::DrawCell(int x, int y, const Cell& cell) {
   }
   attr_t attrs = CursesAttrs(cell.style.attrs);
 
-  // Curses measures characters with the C library's wcwidth; where that disagrees with the
-  // width the cell was laid out with (a character newer than the C library's tables), draw
-  // placeholders instead so the rest of the row stays where it was laid out.
-  std::vector<wchar_t> text =
-      cell.continuation() ? std::vector<wchar_t>{L' ', L'\0'} : CodePoints(cell.text);
-  int width = cell.continuation() ? 1 : cell.width;
-  if (text.size() < 2 || wcwidth(text[0]) != width) {
-    text = {L'?', L'\0'};
-    for (int i = 1; i < width; ++i) {
-      cchar_t extra;
-      if (setcchar(&extra, text.data(), attrs, 0, &pair) == OK)
-        mvwadd_wch(stdscr, y, x + i, &extra);
+  auto put = [&](int px, std::vector<wchar_t> chars) {
+    cchar_t cc;
+    if (setcchar(&cc, chars.data(), attrs, 0, &pair) != OK) {
+      // Curses refused the combination (marks it does not take as combining): the base
+      // character alone.
+      chars = {chars[0], L'\0'};
+      if (setcchar(&cc, chars.data(), attrs, 0, &pair) != OK) return;
     }
+    // Writing the bottom-right cell reports an error because the cursor cannot move on; the
+    // cell is written all the same.
+    mvwadd_wch(stdscr, y, px, &cc);
+  };
+
+  std::vector<wchar_t> text = CodePoints(cell.continuation() ? " " : cell.text);
+  if (text.size() < 2) text = {L' ', L'\0'};
+  int width = cell.continuation() ? 1 : cell.width;
+  // Curses lays characters out by the C library's wcwidth. Where that disagrees with the
+  // width the cell was laid out with (Unicode tables of another age), the row must keep its
+  // columns all the same: a narrow character in a wide cell gets a blank beside it, anything
+  // else becomes placeholders.
+  int cursesWidth = wcwidth(text[0]);
+  if (cursesWidth != width) {
+    bool padOnly = cursesWidth == 1 && width == 2;
+    if (!padOnly) text = {L'?', L'\0'};
+    for (int i = 1; i < width; ++i) put(x + i, {padOnly ? L' ' : L'?', L'\0'});
   }
-  cchar_t cc;
-  if (setcchar(&cc, text.data(), attrs, 0, &pair) != OK) {
-    // Curses refused the combination (say, marks it does not take as combining): the base
-    // character alone.
-    text.resize(1);
-    text.push_back(L'\0');
-    if (setcchar(&cc, text.data(), attrs, 0, &pair) != OK) return;
-  }
-  // Writing the bottom-right cell reports an error because the cursor cannot move on; the
-  // cell is written all the same.
-  mvwadd_wch(stdscr, y, x, &cc);
+  put(x, text);
 }
 
 std::optional<Event> TerminalScreen::PollEvent(std::chrono::milliseconds timeout) {

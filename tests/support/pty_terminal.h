@@ -24,13 +24,13 @@ namespace tvk::test {
 
 struct PtyOptions {
   // The program and its arguments; argv[0] is the path of the executable.
-  std::vector<std::string> argv;
+  std::vector<std::string> argv = {};
   // Added to the program's environment, which otherwise holds only PATH, LANG=C.UTF-8 and
   // TERM (and the sanitizer options of the test, if any): nothing of the test's own HOME,
   // TODO_DIR and the like leaks in.
-  std::map<std::string, std::string> env;
+  std::map<std::string, std::string> env = {};
   // The program's working directory; empty for the test's.
-  std::string cwd;
+  std::string cwd = {};
   int cols = 80;
   int rows = 24;
   std::string term = "xterm-256color";
