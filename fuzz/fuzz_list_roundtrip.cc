@@ -1,0 +1,237 @@
+// List files under fuzzing: the input is the content of a list file.
+//
+// LoadTaskList is checked against a plain model of the reader (split at line feeds, drop one
+// carriage return, skip blank and comment lines, decode the rest), both from a real file
+// and through file calls that hand the bytes over in short reads, so that lines and
+// CR LF pairs get cut at every kind of place. A list that loads renders as the input with
+// its line ends normalised; saving it writes exactly those bytes, and loading the saved
+// file gives the same tasks.
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/task_difference.h"
+#include "tasks/byte_classes.h"
+#include "tasks/file_ops.h"
+#include "tasks/line_format.h"
+#include "tasks/list_file.h"
+
+namespace tvk_fuzz {
+namespace {
+
+using tasks::FileOps;
+using tasks::Result;
+using tasks::TodoTask;
+using tasks::TodoTaskList;
+
+// A directory of its own under the system's temporary directory for the whole run,
+// removed when the process ends normally.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tvk-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp: " + std::string(strerror(errno)));
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+const ScratchDir& Scratch() {
+  static const ScratchDir dir;
+  return dir;
+}
+
+// The real file calls, except that syncing does nothing: what is fuzzed is the content, and
+// a sync per input would slow the fuzzer down a thousandfold.
+const FileOps& UnsyncedFileOps() {
+  static const FileOps ops = [] {
+    FileOps unsynced = tasks::SystemFileOps();
+    unsynced.fsync = [](int) { return 0; };
+    return unsynced;
+  }();
+  return ops;
+}
+
+// File calls that read `content` as the one open file, in reads of the lengths that a small
+// generator seeded from the content picks (1 to 16 bytes, and now and then all that is
+// left).
+FileOps ShortReadFileOps(const std::string& content) {
+  struct Reader {
+    std::string_view rest;
+    uint32_t state;
+  };
+  auto reader = std::make_shared<Reader>(Reader{content, uint32_t(content.size()) * 2654435761u});
+  for (const char c : content) reader->state = reader->state * 31 + uint8_t(c);
+  FileOps ops;
+  ops.open = [](const char*, int, mode_t) { return 3; };
+  ops.close = [](int) { return 0; };
+  ops.read = [reader](int, void* buffer, size_t size) -> ssize_t {
+    reader->state = reader->state * 1103515245u + 12345u;
+    const uint32_t pick = (reader->state >> 16) % 20;
+    const size_t length = std::min({size, reader->rest.size(), pick < 16 ? pick + 1 : size});
+    std::memcpy(buffer, reader->rest.data(), length);
+    reader->rest.remove_prefix(length);
+    return ssize_t(length);
+  };
+  return ops;
+}
+
+// The list file's content as LoadTaskList should read it, or the error it should give.
+Result<TodoTaskList> ModelLoad(std::string_view content, const std::string& path) {
+  TodoTaskList list;
+  std::string pending;
+  int64_t line_number = 0;
+  int64_t id = 0;
+  while (!content.empty()) {
+    const size_t feed = content.find('\n');
+    std::string_view line = content.substr(0, feed);
+    content.remove_prefix(feed == std::string_view::npos ? content.size() : feed + 1);
+    const std::string where = path + ":" + std::to_string(++line_number) + ": ";
+    if (line.size() > tasks::kMaxLineBytes) {
+      return tasks::Error{where + "line too long (more than 65535 bytes)"};
+    }
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view trimmed = tasks::TrimLine(line);
+    if (trimmed.empty() || trimmed.starts_with('#')) {
+      pending += std::string(line) + "\n";
+      continue;
+    }
+    Result<TodoTask> decoded = tasks::DecodeTaskLine(line);
+    if (!decoded.ok()) return tasks::Error{where + decoded.error().message};
+    auto task = std::make_shared<TodoTask>(std::move(decoded).value());
+    task->ID = ++id;
+    task->Raw = line == trimmed ? "" : std::string(line);
+    task->Preamble = std::exchange(pending, "");
+    task->Pristine = true;
+    list.Append(std::move(task));
+  }
+  list.Trailer = pending;
+  return list;
+}
+
+// The content with every line end made a line feed and a line feed after the last line.
+std::string NormaliseLineEnds(std::string_view content) {
+  std::string out;
+  while (!content.empty()) {
+    const size_t feed = content.find('\n');
+    std::string_view line = content.substr(0, feed);
+    content.remove_prefix(feed == std::string_view::npos ? content.size() : feed + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    out.append(line);
+    out += '\n';
+  }
+  return out;
+}
+
+// Empty when both loads gave the same list or the same error. With `save_state` the
+// fields that a lossless save keeps are compared as well.
+std::string LoadDifference(const Result<TodoTaskList>& a, const Result<TodoTaskList>& b,
+                           bool save_state) {
+  if (a.ok() != b.ok()) {
+    return a.ok() ? "the second fails: " + b.error().message
+                  : "the first fails: " + a.error().message;
+  }
+  if (!a.ok()) {
+    return a.error() == b.error()
+               ? ""
+               : "errors " + ShowBytes(a.error().message) + " vs " + ShowBytes(b.error().message);
+  }
+  if (a->size() != b->size()) {
+    return std::to_string(a->size()) + " vs " + std::to_string(b->size()) + " tasks";
+  }
+  for (size_t i = 0; i < a->size(); ++i) {
+    const TodoTask& x = *(*a)[i];
+    const TodoTask& y = *(*b)[i];
+    std::string differs = TaskDifference(x, y);
+    if (save_state && (x.Raw != y.Raw || x.Preamble != y.Preamble || x.Pristine != y.Pristine)) {
+      differs += " Raw " + ShowBytes(x.Raw) + " vs " + ShowBytes(y.Raw) + ", Preamble " +
+                 ShowBytes(x.Preamble) + " vs " + ShowBytes(y.Preamble);
+    }
+    if (!differs.empty()) return "task " + std::to_string(i + 1) + ": " + differs;
+  }
+  if (save_state && a->Trailer != b->Trailer) {
+    return "trailers " + ShowBytes(a->Trailer) + " vs " + ShowBytes(b->Trailer);
+  }
+  return "";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteWholeFile(const std::string& path, std::string_view content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), std::streamsize(content.size()));
+  if (!out.flush()) Fail("cannot write " + path);
+}
+
+void CheckRoundTrip(const std::string& content) {
+  const std::string path = Scratch() / "todo.txt";
+  const std::string where = "content " + ShowBytes(content) + ": ";
+  WriteWholeFile(path, content);
+
+  const Result<TodoTaskList> loaded = tasks::LoadTaskList(path);
+  const Result<TodoTaskList> expected = ModelLoad(content, path);
+  if (std::string d = LoadDifference(loaded, expected, true); !d.empty()) {
+    Fail(where + "load vs model: " + d);
+  }
+  const Result<TodoTaskList> short_reads = tasks::LoadTaskList(path, ShortReadFileOps(content));
+  if (std::string d = LoadDifference(loaded, short_reads, true); !d.empty()) {
+    Fail(where + "one read vs short reads: " + d);
+  }
+  if (!loaded.ok()) return;
+
+  const std::string rendered = tasks::RenderTaskList(*loaded);
+  if (rendered != NormaliseLineEnds(content)) {
+    Fail(where + "renders as " + ShowBytes(rendered));
+  }
+
+  const std::string saved_path = Scratch() / "saved.txt";
+  if (tasks::Status saved = tasks::SaveTaskList(*loaded, saved_path, UnsyncedFileOps());
+      !saved.ok()) {
+    Fail(where + "save fails: " + saved.error().message);
+  }
+  if (const std::string on_disk = ReadWholeFile(saved_path); on_disk != rendered) {
+    Fail(where + "saved file holds " + ShowBytes(on_disk));
+  }
+  // A carriage return left at the end of a line reads as part of the line end the next
+  // time, so only the decoded fields are sure to come back, not Raw and Preamble.
+  const Result<TodoTaskList> reloaded = tasks::LoadTaskList(saved_path);
+  if (std::string d = LoadDifference(loaded, reloaded, false); !d.empty()) {
+    Fail(where + "load vs load after save: " + d);
+  }
+}
+
+}  // namespace
+}  // namespace tvk_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tvk_fuzz::CheckRoundTrip(std::string(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
