@@ -156,6 +156,13 @@ std::optional<std::string> TerminalScreen::SetUpCurses() {
   restore->saved = savedModes_;
   SetTerminalRestore(std::move(restore));
 
+  // Curses believes LINES and COLUMNS from the environment over the window: a stale export
+  // would fix the size for good. The terminal's own word wins.
+  winsize ws{};
+  if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS)) {
+    resizeterm(ws.ws_row, ws.ws_col);
+  }
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
   back_.Resize(cols, rows);

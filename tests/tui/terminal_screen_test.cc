@@ -136,6 +136,14 @@ TEST(TerminalScreenCursorTest, CursorShowsWhereItWasPut) {
   EXPECT_EQ(term.cursor(), std::pair(5, 2));
 }
 
+TEST(TerminalScreenSizeTest, SizeComesFromTheTerminalNotFromTheEnvironment) {
+  PtyOptions options = Probe({"hello"});
+  options.env = {{"LINES", "30"}, {"COLUMNS", "100"}};
+  PtyTerminal term(options);
+  ASSERT_TRUE(term.WaitSettled());
+  EXPECT_EQ(term.RowText(1), "size 60x16 events 0");
+}
+
 // ---- colours by terminal type ----
 
 struct ColorCase {
