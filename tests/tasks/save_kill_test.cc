@@ -150,12 +150,14 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewContentWhole) {
     // The last save that told the parent it finished.
     uint64_t finished = first - 1;
     if (round % 2 == 1) {
-      // Every other kill comes soon after a save finished, in the short stretch where the
-      // next one opens and writes its file, which random moments over whole saves (most
-      // of them spent syncing) seldom hit.
-      ASSERT_TRUE(child.ReadExactly(&record, sizeof record, 30s)) << "no save finished";
-      ASSERT_NE(record, kFailed) << child.ReadAll(30s);
-      finished = record;
+      // Every other kill comes soon after a short save finished, in the stretch where the
+      // next, large one opens and writes its file, which random moments over whole saves
+      // (most of them spent syncing) seldom hit.
+      do {
+        ASSERT_TRUE(child.ReadExactly(&record, sizeof record, 30s)) << "no save finished";
+        ASSERT_NE(record, kFailed) << child.ReadAll(30s);
+        finished = record;
+      } while (finished % 2 == 1);
       ::usleep(useconds_t(early_delay_us(random)));
     } else {
       ::usleep(useconds_t(delay_us(random)));
