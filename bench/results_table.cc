@@ -1,0 +1,189 @@
+#include "bench/results_table.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "bench/benchmarks.h"
+
+namespace tvk::bench {
+namespace {
+
+struct Row {
+  std::string what;
+  std::string tasks;
+  std::string clock;
+  std::string figure;
+  std::string floorName;
+  std::string floorFigure;
+  std::string ratio;
+  std::string target;
+  std::string met;
+};
+
+std::string Printf(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+std::string Seconds(std::optional<double> s) {
+  if (!s) return "-";
+  if (*s < 1e-6) return Printf("%.0f ns", *s * 1e9);
+  if (*s < 1e-3) return Printf("%.1f µs", *s * 1e6);
+  if (*s < 1) return Printf("%.2f ms", *s * 1e3);
+  return Printf("%.2f s", *s);
+}
+
+std::string Megabytes(std::optional<double> bytes) {
+  if (!bytes) return "-";
+  return Printf("%.1f MB", *bytes / 1e6);
+}
+
+std::optional<double> Ratio(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b || *b <= 0) return std::nullopt;
+  return *a / *b;
+}
+
+std::string Times(std::optional<double> ratio) {
+  return ratio ? Printf("%.2f×", *ratio) : "-";
+}
+
+std::optional<double> Sum(std::optional<double> a, std::optional<double> b) {
+  if (!a || !b) return std::nullopt;
+  return *a + *b;
+}
+
+std::string Met(std::optional<double> value, double limit) {
+  if (!value) return "-";
+  return *value <= limit ? "yes" : "**no**";
+}
+
+std::string Count(size_t tasks) {
+  switch (tasks) {
+    case kSmallList:
+      return "1k";
+    case kLargeList:
+      return "100k";
+    case kHugeList:
+      return "1M";
+    default:
+      return std::to_string(tasks);
+  }
+}
+
+constexpr size_t kSizes[] = {kSmallList, kLargeList, kHugeList};
+
+}  // namespace
+
+std::string ResultsTable(const Figures& figures, const BenchData& data) {
+  auto cpu = [&](const std::string& name) { return figures.Best(name, Clock::kCpu); };
+  auto real = [&](const std::string& name) { return figures.Best(name, Clock::kReal); };
+  std::vector<Row> rows;
+
+  for (const char* line : {"typical", "long"}) {
+    const std::string size = std::to_string((line[0] == 't' ? TypicalLine() : LongLine()).size());
+    auto figure = cpu(std::string("decode/") + line);
+    auto floor = cpu(std::string("floor_span_line/") + line);
+    rows.push_back({std::string("DecodeTaskLine, ") + line + " line (" + size + " B)", "1", "cpu",
+                    Seconds(figure), "span parse of the line", Seconds(floor),
+                    Times(Ratio(figure, floor)), "", ""});
+  }
+  for (size_t tasks : kSizes) {
+    auto split = cpu(Named("floor_read_split", tasks));
+    auto spans = cpu(Named("floor_span_parse", tasks));
+    rows.push_back({"floor: span parse of the file", Count(tasks), "cpu", Seconds(spans),
+                    "read + split (memchr)", Seconds(split), Times(Ratio(spans, split)), "", ""});
+  }
+  for (size_t tasks : kSizes) {
+    auto load = cpu(Named("load_task_list", tasks));
+    auto spans = cpu(Named("floor_span_parse", tasks));
+    rows.push_back({"LoadTaskList (todo.txt)", Count(tasks), "cpu", Seconds(load), "span parse",
+                    Seconds(spans), Times(Ratio(load, spans)), "", ""});
+  }
+  for (size_t tasks : kSizes) {
+    auto load = cpu(Named("load_lists", tasks));
+    auto spans = cpu(Named("floor_span_parse", tasks));
+    const bool targeted = tasks != kSmallList;
+    rows.push_back({"Todos::LoadLists (both lists, linked)", Count(tasks), "cpu", Seconds(load),
+                    "span parse", Seconds(spans), Times(Ratio(load, spans)),
+                    targeted ? "≤ 1.5×" : "", targeted ? Met(Ratio(load, spans), 1.5) : ""});
+  }
+  for (size_t tasks : kSizes) {
+    auto save = real(Named("save", tasks));
+    auto floor = real(Named("floor_save", tasks));
+    rows.push_back({"SaveTaskList (crash-safe)", Count(tasks), "real", Seconds(save),
+                    "write + fsync + rename", Seconds(floor), Times(Ratio(save, floor)), "≤ 1.3×",
+                    Met(Ratio(save, floor), 1.3)});
+  }
+  std::optional<double> relinkPerTask[2];
+  for (size_t i = 0; i < 2; ++i) {
+    const size_t tasks = i == 0 ? kLargeList : kHugeList;
+    auto add = real(Named("add_exec_item", tasks));
+    auto floor = real(Named("floor_save_day", kRebuildDayTasks));
+    rows.push_back({"AddExecItem: relink 1,000 day tasks", Count(tasks), "real", Seconds(add),
+                    "write + fsync + rename of the day list", Seconds(floor),
+                    Times(Ratio(add, floor)), "", ""});
+    if (add && floor) relinkPerTask[i] = (*add - *floor) / double(tasks);
+  }
+  {
+    auto growth = Ratio(relinkPerTask[1], relinkPerTask[0]);
+    rows.push_back({"relink per main task (AddExecItem − floor)", "1M vs 100k", "real",
+                    Seconds(relinkPerTask[1]), "the same at 100k", Seconds(relinkPerTask[0]),
+                    Times(growth), "linear: ≈ 1×", growth ? Met(growth, 1.5) : "-"});
+  }
+  for (size_t tasks : kSizes) {
+    auto draw = cpu(Named("draw", tasks));
+    auto small = cpu(Named("draw", kSmallList));
+    rows.push_back({"full 200×60 frame, both panes", Count(tasks), "cpu", Seconds(draw),
+                    "frame at 1k", Seconds(small), Times(Ratio(draw, small)), "≤ 1.2×",
+                    Met(Ratio(draw, small), 1.2)});
+  }
+  for (size_t tasks : kSizes) {
+    auto key = real(Named("key_x", tasks));
+    auto floor =
+        Sum(real(Named("floor_save", tasks)), real(Named("floor_save_day", kDayListTasks)));
+    const bool targeted = tasks == kLargeList;
+    auto allowed = floor ? std::optional<double>(*floor + 5e-3) : std::nullopt;
+    rows.push_back({"key x on a task with a twin, end to end", Count(tasks), "real", Seconds(key),
+                    "both saves' floors", Seconds(floor), Times(Ratio(key, floor)),
+                    targeted ? "≤ floors + 5 ms" : "",
+                    targeted ? Met(Ratio(key, allowed), 1) : ""});
+  }
+  for (size_t tasks : {size_t(0), kSmallList, kLargeList, kHugeList}) {
+    const std::string name = Named("start_to_frame", tasks);
+    const std::string count = tasks == 0 ? "0" : Count(tasks);
+    auto spans = tasks == 0 ? std::nullopt : cpu(Named("floor_span_parse", tasks));
+    const bool targeted = tasks == kLargeList;
+    auto wall = real(name);
+    rows.push_back({"start to first frame (pty)", count, "real", Seconds(wall),
+                    tasks == 0 ? "" : "span parse", Seconds(spans), Times(Ratio(wall, spans)),
+                    targeted ? "≤ 150 ms" : "", targeted ? Met(wall, 0.150) : ""});
+    auto used = figures.MinCounter(name, "cpu_seconds");
+    rows.push_back({"start to first frame: the program's CPU time", count, "cpu", Seconds(used),
+                    tasks == 0 ? "" : "span parse", Seconds(spans), Times(Ratio(used, spans)),
+                    targeted ? "≤ 150 ms" : "", targeted ? Met(used, 0.150) : ""});
+  }
+  for (size_t tasks : {size_t(0), kSmallList, kLargeList, kHugeList}) {
+    auto rss = figures.MaxCounter(Named("start_to_frame", tasks), "peak_rss");
+    std::optional<double> size;
+    if (tasks != 0) size = double(FileSize(data.MainPath(tasks)));
+    const bool targeted = tasks == kHugeList;
+    rows.push_back({"peak resident memory (VmHWM)", tasks == 0 ? "0" : Count(tasks), "",
+                    Megabytes(rss), tasks == 0 ? "" : "size of todo.txt", Megabytes(size),
+                    Times(Ratio(rss, size)), targeted ? "≤ 4.5×" : "",
+                    targeted ? Met(Ratio(rss, size), 4.5) : ""});
+  }
+
+  std::string table =
+      "| Measure | Tasks | Clock | Figure | Floor | Floor figure | Ratio | Target | Met |\n"
+      "|---|---:|---|---:|---|---:|---:|---|---|\n";
+  for (const Row& r : rows) {
+    table += "| " + r.what + " | " + r.tasks + " | " + r.clock + " | " + r.figure + " | " +
+             r.floorName + " | " + r.floorFigure + " | " + r.ratio + " | " + r.target + " | " +
+             r.met + " |\n";
+  }
+  return table;
+}
+
+}  // namespace tvk::bench

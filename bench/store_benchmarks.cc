@@ -1,0 +1,68 @@
+// The link rebuild: a day list of 1,000 tasks over a main list with repeated texts. The
+// rebuild is private to the store, so it is measured through AddExecItem, which appends one
+// day task, rebuilds the links and writes the day list; the day list's save floor is
+// measured beside it, and the difference is the rebuild (and the short scan of the day list).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unordered_set>
+
+#include "bench/benchmarks.h"
+#include "bench/floors.h"
+#include "tovik/todos.h"
+
+namespace tvk::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A todo directory whose day list may be written: a copy of the day list, and the main list
+// through a link (the benchmark never writes it, as every day task has its twin).
+std::string WritableRebuildDir(const BenchData& data, size_t tasks) {
+  const std::string dir = data.FreshScratchDir(Named("add_exec_item", tasks));
+  fs::create_symlink(data.MainPath(tasks), dir + "/todo.txt");
+  fs::create_directories(dir + "/exec");
+  fs::copy_file(data.DayPath(data.RebuildDir(tasks)), data.DayPath(dir));
+  return dir;
+}
+
+void AddExecItem(benchmark::State& state, const BenchData* data, size_t tasks) {
+  const std::string dir = WritableRebuildDir(*data, tasks);
+  tovik::Todos todos(dir);
+  if (tasks::Status loaded = todos.LoadLists(data->startup()); !loaded) {
+    state.SkipWithError(loaded.error().message.c_str());
+    return;
+  }
+  // Texts of main tasks that are not on the day list yet, taken from all over the list.
+  std::unordered_set<std::string> onDayList;
+  for (const auto& task : todos.ExecList) onDayList.insert(task->Todo);
+  std::vector<std::string> texts;
+  const size_t step = std::max<size_t>(1, todos.MainList.size() / 1000);
+  for (size_t i = 0; i < todos.MainList.size(); i += step) {
+    const std::string& text = todos.MainList[i]->Todo;
+    if (!text.empty() && !onDayList.contains(text)) texts.push_back(text);
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    auto added = todos.AddExecItem(texts[next++ % texts.size()], "", false);
+    state.PauseTiming();
+    if (!added) {
+      state.SkipWithError(added.error().message.c_str());
+      break;
+    }
+    // Back to 1,000 day tasks for the next round.
+    (void)todos.RemoveExecTaskByID(*added);
+    state.ResumeTiming();
+  }
+  if (todos.MainList.size() != tasks) state.SkipWithError("the main list was added to");
+}
+
+}  // namespace
+
+void RegisterStoreBenchmarks(const BenchData& data) {
+  for (size_t tasks : {kLargeList, kHugeList}) {
+    benchmark::RegisterBenchmark(Named("add_exec_item", tasks).c_str(), AddExecItem, &data, tasks);
+  }
+}
+
+}  // namespace tvk::bench
