@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "tasks/file_snapshot.h"
 #include "tasks/result.h"
 #include "tasks/task_list.h"
 
@@ -13,7 +14,11 @@ namespace tovik {
 struct LoadedList {
   std::string path;
   tasks::TodoTaskList list;
+  tasks::FileSnapshot snapshot;  // what the file was as read (not existing for a new list)
 };
+
+// Reads and parses one list file; a missing file gives an empty list.
+tasks::Result<LoadedList> ReadListFile(std::string path);
 
 // The main list "todo.txt" of the todo directory. A read failure is prefixed with
 // "reading main list: " so the user can tell which of the two files is broken.

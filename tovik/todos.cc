@@ -1,11 +1,16 @@
 #include "tovik/todos.h"
 
+#include <unistd.h>
+
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tasks/file_replace.h"
+#include "tasks/file_snapshot.h"
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
 #include "tovik/list_loading.h"
@@ -86,6 +91,29 @@ TodoTaskPtr MakeMainTwin(const TodoTask& dayTask, int64_t id) {
   return twin;
 }
 
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// "todo.txt.conflict-YYYYMMDD-HHMMSS" beside the list, in local time; a number follows when
+// two conflicts fall in one second.
+std::string ConflictCopyPath(const std::string& path) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string base = path + ".conflict-" + stamp;
+  std::string candidate = base;
+  for (int n = 2; access(candidate.c_str(), F_OK) == 0; ++n) {
+    candidate = base + "-" + std::to_string(n);
+  }
+  return candidate;
+}
+
 }  // namespace
 
 Status Todos::LoadLists() {
@@ -96,6 +124,8 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   MainToExec.clear();
   ExecToMain.clear();
 
+  mainWatch_ = {};
+  execWatch_ = {};
   auto main = getMainList(TodoDir);
   if (!main) {
     MainListPath.clear();
@@ -104,6 +134,7 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   }
   MainListPath = std::move(main->path);
   MainList = std::move(main->list);
+  mainWatch_.known = main->snapshot;
 
   auto exec = getExecList(TodoDir, startup);
   if (!exec) {
@@ -113,6 +144,12 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   }
   ExecListPath = std::move(exec->path);
   ExecList = std::move(exec->list);
+  execWatch_.known = exec->snapshot;
+
+  // A run that was killed while saving may have left its temporary files behind. Nothing
+  // of this run is saving yet, so every one of them is stale.
+  (void)tasks::RemoveStaleTempFiles(DirectoryOf(MainListPath));
+  (void)tasks::RemoveStaleTempFiles(DirectoryOf(ExecListPath));
 
   // Only now that both files read cleanly may the rebuild rewrite the main list.
   return rebuildLinkLists();
@@ -230,13 +267,102 @@ void Todos::change(TodoTaskList& list, Status (Todos::*save)(), int64_t id, cons
 }
 
 Status Todos::saveMain() {
-  if (MainListPath.empty()) return Error{"main list has no file to write to"};
-  return tasks::SaveTaskList(MainList, MainListPath);
+  return saveList(true);
 }
 
 Status Todos::saveExec() {
-  if (ExecListPath.empty()) return Error{"exec list has no file to write to"};
-  return tasks::SaveTaskList(ExecList, ExecListPath);
+  return saveList(false);
+}
+
+Status Todos::saveList(bool main) {
+  const std::string& path = main ? MainListPath : ExecListPath;
+  const TodoTaskList& list = main ? MainList : ExecList;
+  FileWatch& watch = main ? mainWatch_ : execWatch_;
+  if (path.empty())
+    return Error{main ? "main list has no file to write to" : "exec list has no file to write to"};
+
+  auto fail = [&](std::string message) -> Status {
+    watch.unsaved = true;
+    report(StoreEvent::Kind::SaveFailed, main, "not saved: " + message);
+    return Error{std::move(message)};
+  };
+
+  // Another program's version that does not read is not written over: the user sees its
+  // error and mends it first.
+  if (!watch.broken.empty()) return fail(path + " has an error: " + watch.broken);
+
+  // Never overwrite a version of the file that the store has not seen.
+  std::string onDisk;
+  auto current = tasks::StatFile(path);
+  if (!current) return fail(current.error().message);
+  if (current->exists && !current->SameStatus(watch.known)) {
+    auto read = tasks::ReadFileSnapshot(path, onDisk);
+    if (!read) return fail(read.error().message);
+    if (read->exists && (!watch.known.exists || read->hash != watch.known.hash)) {
+      std::string copy = ConflictCopyPath(path);
+      if (Status kept = tasks::ReplaceFileContent(copy, onDisk); !kept) {
+        return fail("could not keep the other version: " + kept.error().message);
+      }
+      report(StoreEvent::Kind::Conflict, main,
+             path + " was changed by another program; that version is kept as " + copy);
+    }
+  }
+
+  std::string content = tasks::RenderTaskList(list);
+  if (Status written = tasks::ReplaceFileContent(path, content); !written) {
+    return fail(written.error().message);
+  }
+  auto after = tasks::StatFile(path);
+  watch.known = after ? *after : tasks::FileSnapshot{};
+  watch.known.hash = tasks::ContentHash(content);
+  watch.unsaved = false;
+  report(StoreEvent::Kind::Saved, main, path);
+  return {};
+}
+
+bool Todos::CheckForChanges() {
+  bool reloaded = reloadIfChanged(true);
+  reloaded = reloadIfChanged(false) || reloaded;
+  if (reloaded) (void)rebuildLinkLists();
+  return reloaded;
+}
+
+bool Todos::reloadIfChanged(bool main) {
+  const std::string& path = main ? MainListPath : ExecListPath;
+  FileWatch& watch = main ? mainWatch_ : execWatch_;
+  if (path.empty()) return false;
+
+  auto current = tasks::StatFile(path);
+  // A file that cannot be looked at, or that has gone (a sync tool replacing it), is waited
+  // for: the lists in memory stay as they are.
+  if (!current || !current->exists) return false;
+  if (current->SameStatus(watch.known)) return false;
+  if (!watch.broken.empty() && current->SameStatus(watch.brokenAt)) return false;
+  // Our own change is not on disk yet: reading the file would lose it. The next save keeps
+  // the other version as a conflict copy.
+  if (watch.unsaved) return false;
+
+  auto loaded = ReadListFile(path);
+  if (!loaded) {
+    watch.broken = loaded.error().message;
+    watch.brokenAt = *current;
+    report(StoreEvent::Kind::ReloadFailed, main, "not reloaded: " + watch.broken);
+    return false;
+  }
+  const bool sameContent = watch.known.exists && loaded->snapshot.hash == watch.known.hash;
+  watch.known = loaded->snapshot;
+  const bool wasBroken = !watch.broken.empty();
+  watch.broken.clear();
+  watch.brokenAt = {};
+  if (sameContent && !wasBroken) return false;
+
+  (main ? MainList : ExecList) = std::move(loaded->list);
+  report(StoreEvent::Kind::Reloaded, main, "reloaded " + path + ": changed by another program");
+  return true;
+}
+
+void Todos::report(StoreEvent::Kind kind, bool main, std::string message) {
+  if (OnEvent) OnEvent(StoreEvent{kind, main, std::move(message)});
 }
 
 }  // namespace tovik

@@ -3,14 +3,30 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "tasks/file_snapshot.h"
 #include "tasks/result.h"
 #include "tasks/task_list.h"
 
 namespace tovik {
+
+// What the store tells the screen about its files, as it happens.
+struct StoreEvent {
+  enum class Kind {
+    Saved,         // a list was written
+    SaveFailed,    // a list could not be written; the change stays in memory
+    Conflict,      // another program's version was kept as a copy before ours was written
+    Reloaded,      // another program changed a list and it was read again
+    ReloadFailed,  // another program's version does not read; nothing is written over it
+  };
+  Kind kind;
+  bool main;            // the main list, or the day list
+  std::string message;  // for the user; names the file
+};
 
 // Links between twins: a task's ID on one list to the ID of its twin on the other.
 using LinkMap = std::unordered_map<int64_t, int64_t>;
@@ -67,8 +83,33 @@ struct Todos {
   void ExecListChanged(int64_t id, const std::string& text, bool completed,
                        const std::string& priority);
 
+  // Looks whether another program changed a list file since the store last read or wrote
+  // it, and reads such a list again (tasks numbered anew, links rebuilt). A list with a
+  // change of ours that is not on disk yet is not reloaded: its next save keeps the other
+  // version as a conflict copy instead. A file that has gone missing is waited for, not
+  // taken as emptied. Gives true when a list was reloaded.
+  bool CheckForChanges();
+
+  // Told of saves, failed saves, conflicts and reloads.
+  std::function<void(const StoreEvent&)> OnEvent;
+
  private:
+  // What the store knows of one list file beyond its tasks.
+  struct FileWatch {
+    tasks::FileSnapshot known;     // the file as last read or written
+    bool unsaved = false;          // a change of ours failed to reach the file
+    std::string broken;            // why the other program's version does not read
+    tasks::FileSnapshot brokenAt;  // which version that was
+  };
+
   tasks::Status rebuildLinkLists();
+  tasks::Status saveList(bool main);
+  bool reloadIfChanged(bool main);
+  void report(StoreEvent::Kind kind, bool main, std::string message);
+
+  FileWatch mainWatch_;
+  FileWatch execWatch_;
+
   void change(tasks::TodoTaskList& list, tasks::Status (Todos::*save)(), int64_t id,
               const std::string& text, bool completed, const std::string& priority);
   tasks::Status saveMain();

@@ -22,6 +22,9 @@ void Widget::Draw(Painter& p) {
       box.Text(x, rect_.y, title_, ts, room);
     }
   }
+  if (border_ && !footer_.empty() && rect_.width > 2 && rect_.height > 1) {
+    box.Text(rect_.x + 1, rect_.bottom() - 1, footer_, footerStyle_, rect_.width - 2);
+  }
   Painter inner = box.Clipped(InnerRect());
   DrawContent(inner);
 }

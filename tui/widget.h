@@ -51,6 +51,13 @@ class Widget {
   void SetTitle(std::string title) { title_ = std::move(title); }
   const std::string& title() const { return title_; }
   void SetTitleAlign(Align a) { titleAlign_ = a; }
+  // A line of text over the bottom border, from its left end (a status or error line);
+  // an empty text shows the plain border.
+  void SetFooter(std::string text, Style style) {
+    footer_ = std::move(text);
+    footerStyle_ = style;
+  }
+  const std::string& footer() const { return footer_; }
   void SetBorderStyle(Style s) { borderStyle_ = s; }
   void SetTitleStyle(Style s) { titleStyle_ = s; }
   // Filled before drawing the content; the default colour fills nothing, so what lies
@@ -104,6 +111,8 @@ class Widget {
   bool border_ = false;
   std::string title_;
   Align titleAlign_ = Align::Left;
+  std::string footer_;
+  Style footerStyle_;
   Style borderStyle_;
   Style titleStyle_;
   Color background_;

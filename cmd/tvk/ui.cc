@@ -35,12 +35,32 @@ void InstallMirroring(UI* ui, bool exec) {
   });
 }
 
+constexpr std::chrono::milliseconds kFileCheckInterval{1000};
+// A key after this much quiet looks at the files before it runs.
+constexpr std::chrono::milliseconds kKeyPause{500};
+
+constexpr tui::Style kErrorStyle = tui::Style{}
+                                       .Foreground(tui::Color::Palette(15))
+                                       .Background(tui::Color::Palette(160))
+                                       .With(tui::Attr::Bold);
+constexpr tui::Style kNoticeStyle =
+    tui::Style{}.Foreground(tui::Color::Palette(0)).Background(tui::Color::Palette(214));
+
+// A pane's selected row stays where it is, but not past the end of a list that shrank.
+void ClampSelection(tui::TableView* pane) {
+  tui::TableSelection selection = pane->GetSelection();
+  int rows = pane->GetRowCount();
+  if (rows > 0 && selection.row >= rows) pane->Select(rows - 1, selection.column);
+}
+
 }  // namespace
 
 UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& store)
     : app(std::make_unique<tui::Application>(std::move(screen))), todos(store) {}
 
-UI::~UI() = default;
+UI::~UI() {
+  todos.OnEvent = nullptr;
+}
 
 std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> screen) {
   auto ui = std::make_unique<UI>(std::move(screen), todos);
@@ -76,6 +96,10 @@ std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> scre
   });
 
   auto stack = std::make_unique<tui::Pages>();
+  stack->SetInputCapture([u](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
+    if (u->keyArrived()) return std::nullopt;
+    return ev;
+  });
   stack->AddPage("main", std::move(panes), true, true);
   stack->AddPage("helpBox", std::move(helpGrid), true, false);
   u->pages = stack.get();
@@ -83,6 +107,12 @@ std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> scre
 
   u->app->SetFocus(u->todoList);
   u->app->EnableMouse(true);
+
+  todos.OnEvent = [u](const tovik::StoreEvent& event) {
+    u->status.OnStoreEvent(event);
+    u->showStatus();
+  };
+  u->app->SetTicker(kFileCheckInterval, [u] { u->checkFiles(); });
   return ui;
 }
 
@@ -92,6 +122,30 @@ std::optional<std::string> UI::Run() {
 
 void UI::Stop() {
   app->Stop();
+}
+
+bool UI::checkFiles() {
+  lastCheck = std::chrono::steady_clock::now();
+  if (pages->HasPage("prompt")) return false;
+  if (!todos.CheckForChanges()) return false;
+  refreshExec();
+  refreshMain();
+  ClampSelection(execList);
+  ClampSelection(todoList);
+  return true;
+}
+
+bool UI::keyArrived() {
+  status.OnKey();
+  showStatus();
+  if (std::chrono::steady_clock::now() - lastCheck < kKeyPause) return false;
+  return checkFiles();
+}
+
+void UI::showStatus() {
+  std::string text = status.Text();
+  if (!text.empty()) text = " " + text + " ";
+  todoList->SetFooter(text, status.IsError() ? kErrorStyle : kNoticeStyle);
 }
 
 void UI::refreshExec() {

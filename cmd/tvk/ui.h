@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd/tvk/status_line.h"
 #include "tasks/todo_task.h"
 #include "tovik/todos.h"
 #include "tui/application.h"
@@ -66,6 +67,19 @@ struct UI {
   // Gives a pane a new content over its list as it is now (keeps the selection numbers).
   void refreshExec();
   void refreshMain();
+
+  // ---- other programs' changes and what happened to the files ----
+  // Looks at both list files and shows another program's changes (not while the prompt is
+  // open: an edit finds its task by ID when confirmed). Gives true when a list was reloaded.
+  bool checkFiles();
+  // Every key passes here first: it ends notices, and after a pause it looks at the files
+  // before any command runs; a key that brought a reload is not run, since the user chose
+  // it on a screen that has changed beneath it.
+  bool keyArrived();
+  void showStatus();
+
+  StatusLine status;
+  std::chrono::steady_clock::time_point lastCheck = std::chrono::steady_clock::now();
 
   // Steps 5 to 8 of the change path: the copy's values go to its own list and to its twin.
   void applyChange(bool exec, const tasks::TodoTask& copy);

@@ -1,0 +1,56 @@
+#include "cmd/tvk/status_line.h"
+
+#include <algorithm>
+
+namespace tvk {
+
+using Kind = tovik::StoreEvent::Kind;
+
+void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
+  auto sameList = [&](const Message& m) { return m.main == event.main; };
+  switch (event.kind) {
+    case Kind::Saved:
+      for (Message& m : messages_) {
+        if (m.kind == Kind::SaveFailed && sameList(m)) m.savedSince = true;
+      }
+      std::erase_if(messages_, [](const Message& m) {
+        return m.kind == Kind::SaveFailed && m.keySince && m.savedSince;
+      });
+      return;
+    case Kind::Reloaded:
+      std::erase_if(messages_,
+                    [&](const Message& m) { return m.kind == Kind::ReloadFailed && sameList(m); });
+      break;
+    case Kind::ReloadFailed:
+      // The newest reason replaces an older one for the same file.
+      std::erase_if(messages_,
+                    [&](const Message& m) { return m.kind == Kind::ReloadFailed && sameList(m); });
+      break;
+    case Kind::SaveFailed:
+      std::erase_if(messages_,
+                    [&](const Message& m) { return m.kind == Kind::SaveFailed && sameList(m); });
+      break;
+    case Kind::Conflict:
+      break;
+  }
+  messages_.push_back(Message{event.kind, event.main, event.message});
+}
+
+void StatusLine::OnKey() {
+  std::erase_if(messages_, [](const Message& m) {
+    return m.kind == Kind::Conflict || m.kind == Kind::Reloaded ||
+           (m.kind == Kind::SaveFailed && m.savedSince);
+  });
+  for (Message& m : messages_) m.keySince = true;
+}
+
+std::string StatusLine::Text() const {
+  return messages_.empty() ? "" : messages_.back().text;
+}
+
+bool StatusLine::IsError() const {
+  return !messages_.empty() &&
+         (messages_.back().kind == Kind::SaveFailed || messages_.back().kind == Kind::ReloadFailed);
+}
+
+}  // namespace tvk
