@@ -43,20 +43,21 @@ using tasks::TodoTask;
 Result<TodoTask> DecodeBothWays(std::string_view line) {
   Result<TodoTask> scanned = DecodeTaskLine(line);
   const Result<TodoTask> reference = DecodeTaskLineWithPatterns(line);
-  const std::string where = "line " + ShowBytes(line) + ": ";
+  // Built only on failure: the fuzzer runs this for every input.
+  auto where = [line] { return "line " + ShowBytes(line) + ": "; };
   if (scanned.ok() != reference.ok()) {
-    Fail(where + (scanned.ok() ? "only the patterns fail: " + reference.error().message
-                               : "only the scanner fails: " + scanned.error().message));
+    Fail(where() + (scanned.ok() ? "only the patterns fail: " + reference.error().message
+                                 : "only the scanner fails: " + scanned.error().message));
   }
   if (!scanned.ok()) {
     if (scanned.error() != reference.error()) {
-      Fail(where + "errors differ: scanner " + ShowBytes(scanned.error().message) +
+      Fail(where() + "errors differ: scanner " + ShowBytes(scanned.error().message) +
            " vs patterns " + ShowBytes(reference.error().message));
     }
     return scanned;
   }
   if (const std::string differs = TaskDifference(*scanned, *reference); !differs.empty()) {
-    Fail(where + "scanner vs patterns: " + differs);
+    Fail(where() + "scanner vs patterns: " + differs);
   }
   return scanned;
 }

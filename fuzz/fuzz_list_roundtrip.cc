@@ -109,9 +109,10 @@ Result<TodoTaskList> ModelLoad(std::string_view content, const std::string& path
     const size_t feed = content.find('\n');
     std::string_view line = content.substr(0, feed);
     content.remove_prefix(feed == std::string_view::npos ? content.size() : feed + 1);
-    const std::string where = path + ":" + std::to_string(++line_number) + ": ";
+    ++line_number;
+    auto where = [&] { return path + ":" + std::to_string(line_number) + ": "; };
     if (line.size() > tasks::kMaxLineBytes) {
-      return tasks::Error{where + "line too long (more than 65535 bytes)"};
+      return tasks::Error{where() + "line too long (more than 65535 bytes)"};
     }
     if (line.ends_with('\r')) line.remove_suffix(1);
     const std::string_view trimmed = tasks::TrimLine(line);
@@ -120,7 +121,7 @@ Result<TodoTaskList> ModelLoad(std::string_view content, const std::string& path
       continue;
     }
     Result<TodoTask> decoded = tasks::DecodeTaskLine(line);
-    if (!decoded.ok()) return tasks::Error{where + decoded.error().message};
+    if (!decoded.ok()) return tasks::Error{where() + decoded.error().message};
     auto task = std::make_shared<TodoTask>(std::move(decoded).value());
     task->ID = ++id;
     task->Raw = line == trimmed ? "" : std::string(line);
@@ -193,38 +194,39 @@ void WriteWholeFile(const std::string& path, std::string_view content) {
 
 void CheckRoundTrip(const std::string& content) {
   const std::string path = Scratch() / "todo.txt";
-  const std::string where = "content " + ShowBytes(content) + ": ";
+  // Built only on failure: the fuzzer runs this for every input.
+  auto where = [&content] { return "content " + ShowBytes(content) + ": "; };
   WriteWholeFile(path, content);
 
   const Result<TodoTaskList> loaded = tasks::LoadTaskList(path);
   const Result<TodoTaskList> expected = ModelLoad(content, path);
   if (std::string d = LoadDifference(loaded, expected, true); !d.empty()) {
-    Fail(where + "load vs model: " + d);
+    Fail(where() + "load vs model: " + d);
   }
   const Result<TodoTaskList> short_reads = tasks::LoadTaskList(path, ShortReadFileOps(content));
   if (std::string d = LoadDifference(loaded, short_reads, true); !d.empty()) {
-    Fail(where + "one read vs short reads: " + d);
+    Fail(where() + "one read vs short reads: " + d);
   }
   if (!loaded.ok()) return;
 
   const std::string rendered = tasks::RenderTaskList(*loaded);
   if (rendered != NormaliseLineEnds(content)) {
-    Fail(where + "renders as " + ShowBytes(rendered));
+    Fail(where() + "renders as " + ShowBytes(rendered));
   }
 
   const std::string saved_path = Scratch() / "saved.txt";
   if (tasks::Status saved = tasks::SaveTaskList(*loaded, saved_path, UnsyncedFileOps());
       !saved.ok()) {
-    Fail(where + "save fails: " + saved.error().message);
+    Fail(where() + "save fails: " + saved.error().message);
   }
   if (const std::string on_disk = ReadWholeFile(saved_path); on_disk != rendered) {
-    Fail(where + "saved file holds " + ShowBytes(on_disk));
+    Fail(where() + "saved file holds " + ShowBytes(on_disk));
   }
   // A carriage return left at the end of a line reads as part of the line end the next
   // time, so only the decoded fields are sure to come back, not Raw and Preamble.
   const Result<TodoTaskList> reloaded = tasks::LoadTaskList(saved_path);
   if (std::string d = LoadDifference(loaded, reloaded, false); !d.empty()) {
-    Fail(where + "load vs load after save: " + d);
+    Fail(where() + "load vs load after save: " + d);
   }
 }
 
