@@ -136,6 +136,11 @@ Status ReplaceFileContent(const std::string& path, std::string_view content, con
   // A file its owner made read-only is not replaced behind their back: the in-place open
   // then fails with the reason.
   if (old && ops.access(target.path.c_str(), W_OK) != 0) {
+    // Only a refusal goes that way; any other failure of the check says nothing about the
+    // file's permissions and must not cost the save its crash safety.
+    if (errno != EACCES && errno != EPERM && errno != EROFS) {
+      return Error{FileError("access", path, errno)};
+    }
     return WriteInPlace(path, target, content, ops);
   }
 
