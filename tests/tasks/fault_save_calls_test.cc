@@ -87,9 +87,9 @@ TEST_P(SaveCallFailureTest, EveryCallOfASaveOverAnExistingFile) {
   };
   const std::vector<Step> steps = {
       {"lstat", "stat"},
-      // A file that cannot be checked for writing is written in place, which succeeds when
-      // that failure was the only one: see the loop.
-      {"access", std::nullopt},
+      // A check that fails for a reason other than a refusal stops the save: writing in place
+      // would give up its crash safety.
+      {"access", "access"},
       {"open", "create temporary file for"},
       {"fstat", "stat"},
       {"fchmod", "chmod"},
@@ -129,10 +129,6 @@ TEST_P(SaveCallFailureTest, EveryCallOfASaveOverAnExistingFile) {
     if (step.operation) {
       ASSERT_FALSE(status.ok());
       EXPECT_EQ(status.error().message, *step.operation + " " + path_ + ": input/output error");
-    } else if (std::string(step.call) == "access" && GetParam() == Failing::kFromThenOn) {
-      // The in-place write's own open fails in turn.
-      ASSERT_FALSE(status.ok());
-      EXPECT_EQ(status.error().message, "open " + path_ + ": input/output error");
     } else {
       EXPECT_TRUE(status.ok()) << status.error().message;
     }
