@@ -1,5 +1,6 @@
 #include "tui/terminal_screen.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <ncursesw/curses.h>
@@ -30,6 +31,15 @@ std::string Capability(const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return value;
+}
+
+// A stream over a copy of fd; nothing when either fails.
+FILE* OpenStream(int fd, const char* mode) {
+  int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  FILE* stream = fdopen(copy, mode);
+  if (!stream) close(copy);
+  return stream;
 }
 
 bool Utf8Locale() {
@@ -103,19 +113,13 @@ std::optional<std::string> TerminalScreen::Init() {
 }
 
 std::optional<std::string> TerminalScreen::SetUpCurses() {
-  int in = dup(inFd_), out = dup(outFd_);
-  cursesIn_ = in >= 0 ? fdopen(in, "r") : nullptr;
-  cursesOut_ = out >= 0 ? fdopen(out, "w") : nullptr;
+  // Curses gets streams of its own, so that closing them leaves our descriptors open.
+  cursesIn_ = OpenStream(inFd_, "r");
+  cursesOut_ = OpenStream(outFd_, "w");
   if (!cursesIn_ || !cursesOut_) {
     std::string reason = std::string("cannot open the terminal: ") + std::strerror(errno);
-    if (cursesIn_)
-      fclose(cursesIn_);
-    else if (in >= 0)
-      close(in);
-    if (cursesOut_)
-      fclose(cursesOut_);
-    else if (out >= 0)
-      close(out);
+    if (cursesIn_) fclose(cursesIn_);
+    if (cursesOut_) fclose(cursesOut_);
     cursesIn_ = cursesOut_ = nullptr;
     return reason;
   }
