@@ -346,6 +346,19 @@ TEST_F(TableFixture, SelectedRowTakesTheSelectedStyleWhateverTheCellColours) {
   EXPECT_EQ(surface.at(11, 1).style, Style{});  // beyond the last column
 }
 
+TEST_F(TableFixture, CellThatIsNotSelectableKeepsItsLookInTheSelectedRow) {
+  TableCell fixed = Text("f");
+  fixed.color = Color::Palette(5);
+  fixed.selectable = false;
+  Make(std::make_unique<GridContent>(std::vector<std::vector<TableCell>>{{fixed, Text("s")}}, 2), 5,
+       1);
+  table.Select(0, 0);
+  Draw();
+  EXPECT_EQ(surface.at(0, 0).style, Style{}.Foreground(Color::Palette(5)));
+  EXPECT_EQ(surface.at(2, 0).style, selected);
+  EXPECT_EQ(surface.at(4, 0).style, selected);
+}
+
 TEST_F(TableFixture, CellWithoutBackgroundShowsTheTablesBackground) {
   TableCell c = Text("ab");
   c.color = Color::Palette(3);
