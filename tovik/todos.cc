@@ -288,8 +288,14 @@ Status Todos::saveList(bool main) {
   };
 
   // Another program's version that does not read is not written over: the user sees its
-  // error and mends it first.
-  if (!watch.broken.empty()) return fail(path + " has an error: " + watch.broken);
+  // error and mends it first. The refused change is not a change of ours waiting for the
+  // disk: counting it as one would keep the mended version from being read, and every save
+  // would be refused for good.
+  if (!watch.broken.empty()) {
+    std::string message = path + " has an error: " + watch.broken;
+    report(StoreEvent::Kind::SaveFailed, main, "not saved: " + message);
+    return Error{std::move(message)};
+  }
 
   // Never overwrite a version of the file that the store has not seen.
   std::string onDisk;

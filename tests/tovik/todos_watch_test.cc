@@ -339,6 +339,85 @@ TEST_F(WatchTest, SameSizedRewriteWithinOneClockTickIsSeen) {
   EXPECT_EQ(ReadFile(MainPath()), "alpha\nx bravo\nkilo123\n");
 }
 
+// ---- a version that does not read ----
+
+struct BrokenCase {
+  const char* name;
+  bool main;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BrokenVersionTest : public WatchTest, public ::testing::WithParamInterface<BrokenCase> {
+ protected:
+  std::string Path() { return GetParam().main ? MainPath() : ExecPath(); }
+  const char* Side() const { return GetParam().main ? "main" : "exec"; }
+  const tasks::TodoTaskList& List(const Todos& todos) const {
+    return GetParam().main ? todos.MainList : todos.ExecList;
+  }
+  tasks::Result<int64_t> Add(Todos& todos, const std::string& text) {
+    return GetParam().main ? todos.AddMainItem(text, "", false)
+                           : todos.AddExecItem(text, "", false);
+  }
+};
+
+TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
+  Seed(kBefore, "alpha\n");
+  Todos todos = Load();
+  TakeEvents();
+  const std::string broken = "alpha\n# a note\n2023-02-29 no such day\n";
+  ReplaceByRename(Path(), broken);
+
+  EXPECT_FALSE(todos.CheckForChanges());
+  const std::string where = Path() + ":3: ";
+  EXPECT_THAT(TakeEvents(), ElementsAre(StartsWith(std::string("ReloadFailed ") + Side() +
+                                                   ": not reloaded: " + where)));
+  EXPECT_THAT(Texts(List(todos)),
+              (GetParam().main ? std::vector<std::string>{"alpha", "bravo", "charlie"}
+                               : std::vector<std::string>{"alpha"}));
+  // Told once for one version.
+  EXPECT_FALSE(todos.CheckForChanges());
+  EXPECT_THAT(TakeEvents(), IsEmpty());
+
+  // Nothing is written over it; the refusal names the file and the line.
+  auto added = Add(todos, "lima");
+  ASSERT_FALSE(added.ok());
+  EXPECT_THAT(added.error().message, StartsWith(Path() + " has an error: " + where));
+  // (A new day-list task gets its main-list twin first, which is saved.)
+  EXPECT_THAT(TakeEvents(),
+              Contains(StartsWith(std::string("SaveFailed ") + Side() + ": not saved: " + Path() +
+                                  " has an error: " + where)));
+  EXPECT_EQ(ReadFile(Path()), broken);
+  EXPECT_THAT(ConflictCopies(Path()), IsEmpty());
+
+  // Still broken after that, and told no more.
+  EXPECT_FALSE(todos.CheckForChanges());
+  EXPECT_THAT(TakeEvents(), IsEmpty());
+
+  // Another broken version is told again, with its own line.
+  ReplaceByRename(Path(), "alpha\n2023-13-01 no such month\n");
+  EXPECT_FALSE(todos.CheckForChanges());
+  EXPECT_THAT(TakeEvents(), ElementsAre(StartsWith(std::string("ReloadFailed ") + Side() +
+                                                   ": not reloaded: " + Path() + ":2: ")));
+
+  // Mended: read again, and saves go on from the mended version without a copy.
+  ReplaceByRename(Path(), "alpha\nmike\n");
+  EXPECT_TRUE(todos.CheckForChanges());
+  EXPECT_THAT(Texts(List(todos)), ElementsAre("alpha", "mike"));
+  EXPECT_THAT(TakeEvents(), Contains(std::string("Reloaded ") + Side() + ": reloaded " + Path() +
+                                     ": changed by another program"));
+  ASSERT_TRUE(Add(todos, "november").ok());
+  EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nnovember\n");
+  EXPECT_THAT(ConflictCopies(Path()), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, BrokenVersionTest,
+                         ::testing::Values(BrokenCase{"MainList", true},
+                                           BrokenCase{"DayList", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- conflict copies ----
 
 TEST_F(WatchTest, WriteAfterAnUnseenChangeKeepsTheOtherVersionByteForByte) {
