@@ -1,7 +1,6 @@
 #include "tui/application.h"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace tui {
@@ -172,27 +171,17 @@ void Application::DispatchMouse(const MouseEvent& in, Clock::time_point now) {
   }
 }
 
-bool Application::InTree(const Widget* w) const {
-  if (!root_ || !w) return false;
-  bool found = false;
-  // Compares addresses only: w itself may already be gone.
-  std::function<void(Widget&)> visit = [&](Widget& node) {
-    if (found) return;
-    if (&node == w) {
-      found = true;
-      return;
-    }
-    node.ForEachChild(visit);
-  };
-  visit(*root_);
-  return found;
+bool Application::Attached(const Widget* w) const {
+  while (w->parent()) w = w->parent();
+  return w == root_.get();
 }
 
 void Application::FinishEvent() {
   if (dispatching_ > 0) return;
-  // A focused widget that was taken out of the tree (or destroyed) would leave keys nowhere
-  // to go and a dangling pointer behind: the focus falls back to the root's focus item.
-  if (focus_ && !InTree(focus_)) SetFocus(root_.get());
+  // A focused widget that was taken out of the tree would leave keys nowhere to go, and once
+  // retired widgets go, a dangling pointer behind: the focus falls back to the root's focus
+  // item. (The focused widget is still alive here: retired widgets go only below.)
+  if (focus_ && !Attached(focus_)) SetFocus(root_.get());
   while (!retired_.empty()) {
     std::vector<std::unique_ptr<Widget>> done = std::move(retired_);
     retired_.clear();

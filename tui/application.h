@@ -22,6 +22,10 @@ namespace tui {
 // (wherever it is); the wheel is its own event (MouseAction::Wheel with WheelUp/WheelDown) and
 // goes to the widget under the pointer. A paste goes to the focused widget as one PasteEvent.
 // A widget's CursorPosition is in screen coordinates.
+//
+// A widget taken out of the tree while it may be running or hold the focus is retired, not
+// dropped: it lives until the event has been handled, and a focus left on a detached widget
+// then falls back to the root's focus item.
 // The screen is drawn again after every handled event and on resize.
 class Application : public FocusHost {
  public:
@@ -77,7 +81,8 @@ class Application : public FocusHost {
   void DispatchMouse(const MouseEvent& ev, Clock::time_point now);
   // After an event: the focus must not point out of the tree, and retired widgets can go.
   void FinishEvent();
-  bool InTree(const Widget* w) const;
+  // True when w hangs from the root (w must be alive).
+  bool Attached(const Widget* w) const;
 };
 
 }  // namespace tui

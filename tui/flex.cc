@@ -63,10 +63,6 @@ bool Flex::HandleMouse(const MouseEvent& ev) {
   return Widget::HandleMouse(ev);
 }
 
-void Flex::ForEachChild(const std::function<void(Widget&)>& fn) {
-  for (Item& item : items_) fn(*item.widget);
-}
-
 void Flex::LayOut() {
   Rect inner = InnerRect();
   bool vertical = direction_ == FlexDirection::TopToBottom;

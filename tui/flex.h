@@ -45,7 +45,6 @@ class Flex : public Widget {
   // The item under the pointer first; when none takes the event, the base's default (a left
   // press focuses the flex and so its focus item).
   bool HandleMouse(const MouseEvent& ev) override;
-  void ForEachChild(const std::function<void(Widget&)>& fn) override;
 
  protected:
   // Passes the key to the item that holds the focus.

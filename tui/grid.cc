@@ -75,10 +75,6 @@ bool Grid::HandleMouse(const MouseEvent& ev) {
   return false;
 }
 
-void Grid::ForEachChild(const std::function<void(Widget&)>& fn) {
-  for (Item& item : items_) fn(*item.widget);
-}
-
 void Grid::LayOut() {
   Rect inner = InnerRect();
   size_t rowCount = rows_.size(), columnCount = columns_.size();

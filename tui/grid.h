@@ -41,7 +41,6 @@ class Grid : public Widget {
   // The topmost item under the pointer; outside every item the event is not consumed, so it
   // can reach the page beneath.
   bool HandleMouse(const MouseEvent& ev) override;
-  void ForEachChild(const std::function<void(Widget&)>& fn) override;
 
  protected:
   bool OnKey(const KeyEvent& ev) override;

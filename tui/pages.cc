@@ -138,10 +138,6 @@ bool Pages::HandleMouse(const MouseEvent& ev) {
   return false;
 }
 
-void Pages::ForEachChild(const std::function<void(Widget&)>& fn) {
-  for (Page& p : pages_) fn(*p.widget);
-}
-
 void Pages::DrawContent(Painter& p) {
   for (Page& page : pages_) {
     if (!page.visible) continue;

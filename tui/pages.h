@@ -51,7 +51,6 @@ class Pages : public Widget {
   Widget* FocusTarget() override;
   // The visible pages from the topmost down; the first that consumes the event wins.
   bool HandleMouse(const MouseEvent& ev) override;
-  void ForEachChild(const std::function<void(Widget&)>& fn) override;
 
  protected:
   // Passes the key to the page that holds the focus.

@@ -88,10 +88,6 @@ class Widget {
   // Where the terminal cursor should stand while this widget has the focus.
   virtual std::optional<std::pair<int, int>> CursorPosition() const { return std::nullopt; }
 
-  // Calls fn for each child in drawing order; containers override it. The Application walks
-  // the tree with it to tell whether the focused widget is still attached.
-  virtual void ForEachChild(const std::function<void(Widget&)>&) {}
-
   Widget* parent() const { return parent_; }
   // The host of the tree this widget belongs to, or null while it is detached.
   FocusHost* host() const;

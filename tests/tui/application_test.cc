@@ -169,13 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{P, 2, 1, 0}, {M, 3, 1, 10}, {M, 2, 1, 20}, {R, 2, 1, 30}},
                                 {}},
                       ClickCase{"release without press", {{R, 2, 1, 0}}, {}},
-                      ClickCase{"second within 500 ms",
+                      ClickCase{"second within half a second",
                                 {{P, 2, 1, 0}, {R, 2, 1, 10}, {P, 2, 1, 300}, {R, 2, 1, 310}},
                                 {C, D}},
                       ClickCase{"second on another row",
                                 {{P, 2, 1, 0}, {R, 2, 1, 10}, {P, 5, 3, 200}, {R, 5, 3, 210}},
                                 {C, D}},
-                      ClickCase{"second after 500 ms",
+                      ClickCase{"second after half a second",
                                 {{P, 2, 1, 0}, {R, 2, 1, 10}, {P, 2, 1, 600}, {R, 2, 1, 610}},
                                 {C, C}},
                       ClickCase{"third click starts anew",
@@ -185,7 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  {R, 2, 1, 110},
                                  {P, 2, 1, 200},
                                  {R, 2, 1, 210}},
-                                {C, D, C}}));
+                                {C, D, C}}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) {
+      return testing::CaseName(info.param.what);
+    });
 
 TEST(MouseTest, PressAndReleaseReachTheWidgetBeforeTheClick) {
   AppOnMemoryScreen t(4, 2);

@@ -152,15 +152,16 @@ TEST_F(FocusTest, KeyFilterMovesTheFocusBetweenPanes) {
 }
 
 TEST_F(FocusTest, FocusOnAWidgetTakenOutOfTheTreeFallsBackAfterTheEvent) {
+  int destroyed = 0;
+  day->CountDestruction(&destroyed);
   t.app.SetFocus(day);
   panes->SetInputCapture([&](const KeyEvent&) -> std::optional<KeyEvent> {
-    // Dropped at once, not retired: the application must not keep pointing at it.
-    std::unique_ptr<Widget> gone = panes->RemoveItem(day);
-    day = nullptr;
+    t.app.Retire(panes->RemoveItem(day));
     return std::nullopt;
   });
   t.app.Dispatch(Special(Key::Enter));
-  EXPECT_EQ(t.app.GetFocus(), main);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(t.app.GetFocus(), main) << "not the retired pane";
   panes->SetInputCapture(nullptr);
   t.app.Dispatch(Special(Key::Down));
   ASSERT_EQ(main->keys.size(), 1u);

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "tests/tui/widget_probe.h"
+
 namespace tui {
 namespace {
 

@@ -100,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"pages filter", "flex filter", "pane filter"},
                   0},
         RouteCase{"page changes the key", Verdict::Pass, Verdict::Change, Verdict::Pass,
-                  kAllThrough, U'z'}));
+                  kAllThrough, U'z'}),
+    [](const ::testing::TestParamInfo<RouteCase>& info) {
+      return testing::CaseName(info.param.what);
+    });
 
 TEST(CtrlCTest, StopsBeforeAnyWidgetSeesIt) {
   std::vector<std::string> journal;

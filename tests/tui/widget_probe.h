@@ -3,6 +3,7 @@
 // A widget for tests of the containers and the application: it fills its rectangle with one
 // letter, writes what reaches it into a shared journal and can be told to consume events.
 
+#include <cctype>
 #include <concepts>
 #include <memory>
 #include <optional>
@@ -99,6 +100,14 @@ struct AppOnMemoryScreen {
   MemoryScreen* screen;  // owned by app
   Application app;
 };
+
+// A test name made of the case's description: letters and digits, the rest as '_'.
+inline std::string CaseName(const char* what) {
+  std::string name;
+  for (const char* c = what; *c; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
 
 inline KeyEvent Rune(char32_t ch, Mod mods = Mod::None) {
   return KeyEvent{Key::Rune, ch, mods};
