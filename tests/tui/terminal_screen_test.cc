@@ -294,6 +294,12 @@ TEST(TerminalScreenResizeTest, NewSizeReachesTheProgramAndEveryCellIsDrawnAgain)
 
 // ---- giving the terminal back ----
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerTakesSegv = true;
+#else
+constexpr bool kSanitizerTakesSegv = false;
+#endif
+
 struct ExitCase {
   std::string name;
   std::function<void(PtyTerminal&)> end;
@@ -323,8 +329,10 @@ TEST_P(RestoreTest, TerminalIsGivenBackAsItWas) {
     EXPECT_TRUE(term.Find("bye").has_value())
         << "the program writes on the normal screen after Fini";
   } else {
-    EXPECT_TRUE(term.KilledBy(c.signal))
-        << "the signal's own action ends the program, status " << term.waitStatus();
+    // The action from before the backend's own ends the program: the default, or in a
+    // sanitizer build the sanitizer's crash report, which exits.
+    bool sanitizerReport = kSanitizerTakesSegv && c.signal == SIGSEGV && !term.ExitedWith(0);
+    EXPECT_TRUE(term.KilledBy(c.signal) || sanitizerReport) << "status " << term.waitStatus();
   }
   EXPECT_FALSE(term.altScreen());
   EXPECT_FALSE(term.Find("hello").has_value()) << "the alternate screen's text is gone";
