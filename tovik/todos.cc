@@ -91,6 +91,12 @@ TodoTaskPtr MakeMainTwin(const TodoTask& dayTask, int64_t id) {
   return twin;
 }
 
+// Notices name files by their own name: the line that shows them is one terminal row.
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -292,7 +298,8 @@ Status Todos::saveList(bool main) {
   // disk: counting it as one would keep the mended version from being read, and every save
   // would be refused for good.
   if (!watch.broken.empty()) {
-    std::string message = path + " has an error: " + watch.broken;
+    // The reason already names the file and line.
+    std::string message = "mend it first: " + watch.broken;
     report(StoreEvent::Kind::SaveFailed, main, "not saved: " + message);
     return Error{std::move(message)};
   }
@@ -310,7 +317,8 @@ Status Todos::saveList(bool main) {
         return fail("could not keep the other version: " + kept.error().message);
       }
       report(StoreEvent::Kind::Conflict, main,
-             path + " was changed by another program; that version is kept as " + copy);
+             BaseName(path) + " was changed by another program; its version is kept as " +
+                 BaseName(copy));
     }
   }
 
@@ -363,7 +371,7 @@ bool Todos::reloadIfChanged(bool main) {
   if (sameContent && !wasBroken) return false;
 
   (main ? MainList : ExecList) = std::move(loaded->list);
-  report(StoreEvent::Kind::Reloaded, main, "reloaded " + path + ": changed by another program");
+  report(StoreEvent::Kind::Reloaded, main, "reloaded " + BaseName(path) + ": changed by another program");
   return true;
 }
 

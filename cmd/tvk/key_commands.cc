@@ -119,11 +119,11 @@ void UI::clone() {
   int row = selection.row;
   if (!RowInList(row, todos.MainList)) return;
   const TodoTask& task = *todos.MainList[size_t(row)];
-  auto added = todos.AddExecItem(task.Todo, task.Priority, task.Completed);
-  if (added.ok()) {
-    refreshExec();
-    refreshMain();
-  }
+  // The panes show what the store holds, also when the write failed: the copy is in
+  // memory and goes out with the next save, and the error line says why it is not on disk.
+  (void)todos.AddExecItem(task.Todo, task.Priority, task.Completed);
+  refreshExec();
+  refreshMain();
   if (size_t(row) + 1 < todos.MainList.size()) todoList->Select(row + 1, selection.column);
 }
 

@@ -18,8 +18,11 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
       });
       return;
     case Kind::Reloaded:
-      std::erase_if(messages_,
-                    [&](const Message& m) { return m.kind == Kind::ReloadFailed && sameList(m); });
+      // A reload happens only when no change of ours is waiting for the disk, so the list's
+      // save errors are over too.
+      std::erase_if(messages_, [&](const Message& m) {
+        return (m.kind == Kind::ReloadFailed || m.kind == Kind::SaveFailed) && sameList(m);
+      });
       break;
     case Kind::ReloadFailed:
       // The newest reason replaces an older one for the same file.

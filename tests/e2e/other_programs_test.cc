@@ -277,7 +277,8 @@ TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothing) {
   ASSERT_TRUE(term_->WaitForText("todo.txt:3: ", kOnScreenWithin));
   Keys("x");
   EXPECT_TRUE(Row(kStatusRow).starts_with("└ not saved: ")) << Row(kStatusRow);
-  EXPECT_NE(Row(kStatusRow).find("todo.txt has an error: "), std::string::npos) << Row(kStatusRow);
+  EXPECT_NE(Row(kStatusRow).find("not saved: mend it first: "), std::string::npos)
+      << Row(kStatusRow);
   EXPECT_EQ(CellAt(2, kStatusRow).bg, kErrorBg);
   EXPECT_NE(Row(kFirstMainRow).find("✓"), std::string::npos) << term_->ScreenText();
   EXPECT_EQ(MainFile(), broken);
@@ -323,7 +324,8 @@ TEST_F(Session, EditConfirmedAfterAnUnseenChangeKeepsTheOtherVersion) {
   EXPECT_EQ(MainFile(), "alpha!\nbravo\ncharlie\n");
   EXPECT_NE(Row(kStatusRow).find("was changed by another program"), std::string::npos)
       << Row(kStatusRow);
-  EXPECT_NE(Row(kStatusRow).find(copies[0].string()), std::string::npos) << Row(kStatusRow);
+  EXPECT_NE(Row(kStatusRow).find(copies[0].filename().string()), std::string::npos)
+      << Row(kStatusRow);
   EXPECT_NE(CellAt(2, kStatusRow).bg, kErrorBg);  // a notice, not an error
   // Gone with the next key.
   Keys("j");

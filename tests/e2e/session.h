@@ -11,23 +11,15 @@
 #include <string>
 
 #include "support/pty_terminal.h"
+#include "tests/tasks/test_files.h"
 #include "tovik/locations.h"
 
 namespace tvk::e2e {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << content;
-}
+using tasks_test::ReadFile;
+using tasks_test::WriteFile;
 
 // One user's session with the real program: a todo directory with the lists before, the
 // program in a pseudo-terminal of a chosen size, keys and clicks, and the screen and files

@@ -145,7 +145,8 @@ class WatchTest : public TodosTest {
   }
 
   static std::string ConflictNotice(const std::string& path, const std::string& copy) {
-    return path + " was changed by another program; that version is kept as " + copy;
+    auto base = [](const std::string& p) { return p.substr(p.rfind('/') + 1); };
+    return base(path) + " was changed by another program; its version is kept as " + base(copy);
   }
 
   std::vector<StoreEvent> events_;
@@ -186,7 +187,7 @@ TEST_P(ReloadTest, ChangedFileIsReadAgainNumberedAnewAndNotWritten) {
   std::vector<int64_t> numbered;
   for (size_t i = 1; i <= GetParam().texts.size(); ++i) numbered.push_back(int64_t(i));
   EXPECT_EQ(IDs(todos.MainList), numbered);
-  EXPECT_THAT(TakeEvents(), ElementsAre("Reloaded main: reloaded " + MainPath() +
+  EXPECT_THAT(TakeEvents(), ElementsAre("Reloaded main: reloaded todo.txt"
                                         ": changed by another program"));
   // Read, not written.
   EXPECT_EQ(ReadFile(MainPath()), GetParam().after);
@@ -271,10 +272,12 @@ TEST_F(WatchTest, ReloadRenumbersAndRelinksBothLists) {
   EXPECT_EQ(ReadFile(MainPath()), "zulu\nalpha\nyankee\n");
   EXPECT_EQ(ReadFile(ExecPath()), "yankee\nzulu\n");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
-  EXPECT_THAT(TakeEvents(),
-              ElementsAre("Reloaded main: reloaded " + MainPath() + ": changed by another program",
-                          "Reloaded exec: reloaded " + ExecPath() + ": changed by another program",
-                          "Saved main: " + MainPath()));
+  EXPECT_THAT(
+      TakeEvents(),
+      ElementsAre("Reloaded main: reloaded todo.txt: changed by another program",
+                  "Reloaded exec: reloaded " + ExecPath().substr(ExecPath().rfind('/') + 1) +
+                      ": changed by another program",
+                  "Saved main: " + MainPath()));
 }
 
 TEST_F(WatchTest, NothingChangedNothingHappens) {
@@ -384,11 +387,10 @@ TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
   // Nothing is written over it; the refusal names the file and the line.
   auto added = Add(todos, "lima");
   ASSERT_FALSE(added.ok());
-  EXPECT_THAT(added.error().message, StartsWith(Path() + " has an error: " + where));
+  EXPECT_THAT(added.error().message, StartsWith("mend it first: " + where));
   // (A new day-list task gets its main-list twin first, which is saved.)
-  EXPECT_THAT(TakeEvents(),
-              Contains(StartsWith(std::string("SaveFailed ") + Side() + ": not saved: " + Path() +
-                                  " has an error: " + where)));
+  EXPECT_THAT(TakeEvents(), Contains(StartsWith(std::string("SaveFailed ") + Side() +
+                                                ": not saved: mend it first: " + where)));
   EXPECT_EQ(ReadFile(Path()), broken);
   EXPECT_THAT(ConflictCopies(Path()), IsEmpty());
 
@@ -406,8 +408,9 @@ TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
   ReplaceByRename(Path(), "alpha\nmike\n");
   EXPECT_TRUE(todos.CheckForChanges());
   EXPECT_THAT(Texts(List(todos)), ElementsAre("alpha", "mike"));
-  EXPECT_THAT(TakeEvents(), Contains(std::string("Reloaded ") + Side() + ": reloaded " + Path() +
-                                     ": changed by another program"));
+  EXPECT_THAT(TakeEvents(),
+              Contains(std::string("Reloaded ") + Side() + ": reloaded " +
+                       Path().substr(Path().rfind('/') + 1) + ": changed by another program"));
   ASSERT_TRUE(Add(todos, "november").ok());
   EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nnovember\n");
   EXPECT_THAT(ConflictCopies(Path()), IsEmpty());

@@ -58,6 +58,18 @@ TEST(StatusLineTest, AFileThatDoesNotReadShowsUntilItReadsAgain) {
   EXPECT_EQ(line.Text(), "");
 }
 
+TEST(StatusLineTest, AReloadEndsTheSaveErrorsOfThatList) {
+  // A save refused over a broken version, then the mended version read again: nothing of
+  // ours is waiting any more.
+  StatusLine line;
+  line.OnStoreEvent(Event(Kind::ReloadFailed, true, "todo.txt:3: bad"));
+  line.OnStoreEvent(Event(Kind::SaveFailed, true, "not saved: mend it first"));
+  line.OnStoreEvent(Event(Kind::SaveFailed, false, "not saved: day list"));
+  line.OnStoreEvent(Event(Kind::Reloaded, true, "reloaded todo.txt"));
+  line.OnKey();
+  EXPECT_EQ(line.Text(), "not saved: day list");
+}
+
 TEST(StatusLineTest, AnOlderErrorShowsAgainWhenANewerNoticeEnds) {
   StatusLine line;
   line.OnStoreEvent(Event(Kind::ReloadFailed, false, "day list broken"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cmd/tvk/ui.h"
+#include "tests/tasks/test_files.h"
 #include "tovik/locations.h"
 #include "tovik/logger.h"
 #include "tovik/todos.h"
@@ -23,17 +24,8 @@ namespace tvk::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const fs::path& p, const std::string& content) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << content;
-}
+using tasks_test::ReadFile;
+using tasks_test::WriteFile;
 
 // A todo directory with the given lists, a store loaded over it at a fixed start-up time, and
 // the program's screen on an in-memory terminal. Keys and clicks go through the application
