@@ -65,10 +65,16 @@ std::vector<std::string> MarkerWords(const RE2& re, std::string_view text) {
   return words;
 }
 
-// Decoded records hold their words sorted already; a record filled in by hand may not.
-std::vector<std::string> Sorted(std::vector<std::string> words) {
-  std::sort(words.begin(), words.end());
-  return words;
+// " @word" for each word in ascending byte order. Decoded records hold their words sorted
+// already; a record filled in by hand may not.
+void AppendWords(std::string& line, std::string_view marker,
+                 const std::vector<std::string>& words) {
+  std::vector<std::string_view> sorted(words.begin(), words.end());
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+  for (std::string_view word : sorted) {
+    line += marker;
+    line += word;
+  }
 }
 
 }  // namespace
@@ -149,17 +155,36 @@ Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line) {
 
 std::string EncodeTaskLine(const TodoTask& task) {
   std::string line;
+  line.reserve(task.Original.size() + task.Todo.size() + 16);
   if (task.Completed) {
     line += "x ";
-    if (!task.CompletedDate.empty()) line += FormatDate(task.CompletedDate) + " ";
+    if (!task.CompletedDate.empty()) {
+      line += FormatDate(task.CompletedDate);
+      line += ' ';
+    }
   }
-  if (!task.Priority.empty()) line += "(" + task.Priority + ") ";
-  if (!task.CreatedDate.empty()) line += FormatDate(task.CreatedDate) + " ";
+  if (!task.Priority.empty()) {
+    line += '(';
+    line += task.Priority;
+    line += ") ";
+  }
+  if (!task.CreatedDate.empty()) {
+    line += FormatDate(task.CreatedDate);
+    line += ' ';
+  }
   line += task.Todo;
-  for (const std::string& context : Sorted(task.Contexts)) line += " @" + context;
-  for (const std::string& project : Sorted(task.Projects)) line += " +" + project;
-  for (const auto& [key, value] : task.AdditionalTags) line += " " + key + ":" + value;
-  if (!task.DueDate.empty()) line += " due:" + FormatDate(task.DueDate);
+  AppendWords(line, " @", task.Contexts);
+  AppendWords(line, " +", task.Projects);
+  for (const auto& [key, value] : task.AdditionalTags) {
+    line += ' ';
+    line += key;
+    line += ':';
+    line += value;
+  }
+  if (!task.DueDate.empty()) {
+    line += " due:";
+    line += FormatDate(task.DueDate);
+  }
   return line;
 }
 

@@ -8,10 +8,22 @@
 //   - the alternatives of an anchored pattern are tried in their written order, the first
 //     that leads to a whole match wins (leftmost-first);
 //   - every run of \s or \S in them is followed by a byte outside that class, so a greedy
-//     run never gives bytes back and simply takes all it can;
-//   - the unanchored marker patterns start at the start of the text or at the start of a
-//     whitespace run (a match can only begin where "(^|\s+)" can), and a run that fails
-//     fails from any of its bytes.
+//     run never gives bytes back and simply takes all it can.
+//
+// The three marker patterns need one pass over the words of the line, not one pass each:
+//   - "(^|\s+)" lets a match begin only at the start of the text or of a whitespace run, and
+//     every marker body ends with \S+ or \S*, so a match always takes one whole word (a run
+//     of \S) with the whitespace before it; which pattern a word matches depends on the word
+//     alone (its first bytes);
+//   - cutting a marker takes only the whitespace before it, so the word after it keeps its
+//     own whitespace (or, at the start, is at the start): removing contexts, then projects,
+//     then tags from the description cuts exactly the marker words with the whitespace
+//     before each, whichever pass they fall to;
+//   - the prefix steps (completion, priority, creation date) only ever cut the front of the
+//     description up to the end of a whitespace run, so the description is always a tail
+//     of the line that starts at a word.
+
+#include "tasks/line_scanner.h"
 
 #include <algorithm>
 #include <optional>
@@ -123,101 +135,29 @@ std::optional<PrefixMatch> MatchCreationDate(std::string_view text) {
   return MatchDateTail(text, 0);
 }
 
-// One match of an unanchored marker pattern: where it begins and ends in the text (the
-// whitespace before the marker included) and the groups the decoder reads.
-struct MarkerMatch {
-  size_t begin;
-  size_t end;
-  std::string_view word;   // the context or project word, or the tag key
-  std::string_view value;  // the tag value
-};
-
-// Finds the first match that begins at or after `from` (0, or where a previous match
-// ended). `body` matches what follows "(^|\s+)" at a position and gives its end and groups.
-template <typename Body>
-std::optional<MarkerMatch> FindMarker(std::string_view text, size_t from, Body body) {
-  size_t i = from;
-  if (i == 0 && !HasSpaceAt(text, 0)) {
-    if (auto match = body(size_t(0))) return MarkerMatch{0, match->end, match->word, match->value};
-  }
-  while (i < text.size()) {
-    if (!IsSpaceByte(text[i])) {
-      ++i;
-      continue;
-    }
-    const size_t run_end = SkipSpaces(text, i);
-    if (auto match = body(run_end)) return MarkerMatch{i, match->end, match->word, match->value};
-    i = run_end;
-  }
-  return std::nullopt;
-}
-
-// What the body of a marker pattern gives: where the match ends, and its groups.
-struct BodyMatch {
-  size_t end;
-  std::string_view word;
+// A tag word: ([\w-]+):(\w\S*) from the word's first byte.
+struct Tag {
+  std::string_view key;
   std::string_view value;
 };
 
-// (^|\s+)<sigil>(\S+), for contexts ("@") and projects ("+").
-std::optional<MarkerMatch> FindWordMarker(std::string_view text, size_t from, char sigil) {
-  return FindMarker(text, from, [text, sigil](size_t i) -> std::optional<BodyMatch> {
-    if (i >= text.size() || text[i] != sigil || i + 1 >= text.size() || IsSpaceByte(text[i + 1])) {
-      return std::nullopt;
-    }
-    const size_t end = SkipNonSpaces(text, i + 1);
-    return BodyMatch{end, text.substr(i + 1, end - i - 1), {}};
-  });
-}
-
-// (^|\s+)([\w-]+):(\w\S*)
-std::optional<MarkerMatch> FindTag(std::string_view text, size_t from) {
-  return FindMarker(text, from, [text](size_t i) -> std::optional<BodyMatch> {
-    size_t key_end = i;
-    while (key_end < text.size() && IsTagKeyByte(text[key_end])) ++key_end;
-    if (key_end == i || key_end + 1 >= text.size() || text[key_end] != ':' ||
-        !IsWordByte(text[key_end + 1])) {
-      return std::nullopt;
-    }
-    const size_t end = SkipNonSpaces(text, key_end + 1);
-    return BodyMatch{end, text.substr(i, key_end - i), text.substr(key_end + 1, end - key_end - 1)};
-  });
-}
-
-// Calls `on_match` for every match of a finder, left to right without overlap.
-template <typename Finder, typename OnMatch>
-void ForEachMarker(std::string_view text, Finder find, OnMatch on_match) {
-  size_t from = 0;
-  while (std::optional<MarkerMatch> match = find(text, from)) {
-    on_match(*match);
-    from = match->end;  // never empty: every match holds at least its marker byte
+std::optional<Tag> SplitTag(std::string_view word) {
+  size_t key_end = 0;
+  while (key_end < word.size() && IsTagKeyByte(word[key_end])) ++key_end;
+  if (key_end == 0 || key_end + 1 >= word.size() || word[key_end] != ':' ||
+      !IsWordByte(word[key_end + 1])) {
+    return std::nullopt;
   }
+  return Tag{word.substr(0, key_end), word.substr(key_end + 1)};
 }
 
-template <typename Finder>
-std::string RemoveMarkers(const std::string& text, Finder find) {
-  std::string kept;
-  size_t copied = 0;
-  ForEachMarker(text, find, [&](const MarkerMatch& match) {
-    kept.append(text, copied, match.begin - copied);
-    copied = match.end;
-  });
-  kept.append(text, copied);
-  return kept;
+// @(\S+) or \+(\S+): the sigil and at least one more byte.
+bool IsWordMarker(std::string_view word, char sigil) {
+  return word.size() >= 2 && word[0] == sigil;
 }
 
-std::vector<std::string> UniqueSortedWords(std::string_view text, char sigil) {
-  std::vector<std::string> words;
-  ForEachMarker(
-      text, [sigil](std::string_view t, size_t from) { return FindWordMarker(t, from, sigil); },
-      [&](const MarkerMatch& match) { words.emplace_back(match.word); });
-  std::sort(words.begin(), words.end());
-  words.erase(std::unique(words.begin(), words.end()), words.end());
-  return words;
-}
-
-void RemovePrefix(std::string& text, std::optional<size_t> length) {
-  if (length) text.erase(0, *length);
+void RemovePrefix(std::string_view& text, std::optional<size_t> length) {
+  if (length) text.remove_prefix(*length);
 }
 
 std::optional<size_t> LengthOf(const std::optional<PrefixMatch>& match) {
@@ -225,13 +165,25 @@ std::optional<size_t> LengthOf(const std::optional<PrefixMatch>& match) {
   return match->length;
 }
 
+// The words, unique and in ascending byte order, as the record holds them (with no spare
+// capacity: a large list keeps millions of these).
+std::vector<std::string> UniqueSorted(std::vector<std::string_view>& words) {
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  std::vector<std::string> out;
+  out.reserve(words.size());
+  for (std::string_view word : words) out.emplace_back(word);
+  return out;
+}
+
 }  // namespace
 
-Result<TodoTask> DecodeTaskLine(std::string_view line) {
-  TodoTask task;
+Status LineScanner::Decode(std::string_view line, TodoTask& task) {
+  // Built at its exact length: assigning into the empty string could reserve more.
   task.Original = std::string(TrimLine(line));
-  task.Todo = task.Original;
   const std::string_view original = task.Original;
+  // The description so far: always a tail of the line (see the top of this file).
+  std::string_view todo = original;
 
   if (MatchCompletion(original)) {
     task.Completed = true;
@@ -240,51 +192,91 @@ Result<TodoTask> DecodeTaskLine(std::string_view line) {
       if (!date) return date.error();
       task.CompletedDate = *date;
     }
-    RemovePrefix(task.Todo, LengthOf(MatchCompletionDate(task.Todo)));
-    RemovePrefix(task.Todo, MatchCompletion(task.Todo));
+    RemovePrefix(todo, LengthOf(MatchCompletionDate(todo)));
+    RemovePrefix(todo, MatchCompletion(todo));
   }
 
   if (std::optional<PrefixMatch> match = MatchPriority(original)) {
     task.Priority = std::string(match->group);
-    RemovePrefix(task.Todo, LengthOf(MatchPriority(task.Todo)));
+    RemovePrefix(todo, LengthOf(MatchPriority(todo)));
   }
 
   if (std::optional<PrefixMatch> match = MatchCreationDate(original)) {
     Result<Date> date = ParseDate(match->group);
     if (!date) return date.error();
     task.CreatedDate = *date;
-    RemovePrefix(task.Todo, LengthOf(MatchCreationDate(task.Todo)));
+    RemovePrefix(todo, LengthOf(MatchCreationDate(todo)));
   }
 
-  for (const char sigil : {'@', '+'}) {
-    auto find = [sigil](std::string_view text, size_t from) {
-      return FindWordMarker(text, from, sigil);
-    };
-    if (!find(original, 0)) continue;
-    (sigil == '@' ? task.Contexts : task.Projects) = UniqueSortedWords(original, sigil);
-    task.Todo = RemoveMarkers(task.Todo, find);
-  }
-
-  if (FindTag(original, 0)) {
-    std::optional<Error> due_error;
-    ForEachMarker(original, FindTag, [&](const MarkerMatch& match) {
-      if (due_error) return;
-      if (match.word == "due") {
-        Result<Date> date = ParseDate(match.value);
-        if (!date) {
-          due_error = date.error();
-          return;
-        }
+  // Markers: every word of the line is read for its values, and the marker words of the
+  // description are cut from it with the whitespace before them.
+  const size_t todo_start = original.size() - todo.size();
+  cut_.clear();
+  contexts_.clear();
+  projects_.clear();
+  for (size_t i = 0; i < original.size();) {
+    const size_t space_start = i;
+    const size_t word_start = SkipSpaces(original, i);
+    i = SkipNonSpaces(original, word_start);
+    if (word_start == i) break;
+    const std::string_view word = original.substr(word_start, i - word_start);
+    if (IsWordMarker(word, '@')) {
+      contexts_.push_back(word.substr(1));
+    } else if (IsWordMarker(word, '+')) {
+      projects_.push_back(word.substr(1));
+    } else if (std::optional<Tag> tag = SplitTag(word)) {
+      if (tag->key == "due") {
+        Result<Date> date = ParseDate(tag->value);
+        if (!date) return date.error();
         task.DueDate = *date;
       } else {
-        task.AdditionalTags[std::string(match.word)] = std::string(match.value);
+        task.AdditionalTags.insert_or_assign(std::string(tag->key), std::string(tag->value));
       }
-    });
-    if (due_error) return *due_error;
-    task.Todo = RemoveMarkers(task.Todo, FindTag);
+    } else {
+      continue;
+    }
+    if (word_start >= todo_start)
+      cut_.push_back({word_start == todo_start ? word_start : space_start, i});
   }
+  if (!contexts_.empty()) task.Contexts = UniqueSorted(contexts_);
+  if (!projects_.empty()) task.Projects = UniqueSorted(projects_);
 
-  task.Todo = std::string(TrimDescription(task.Todo));
+  // What remains of the description, trimmed, copied once at its exact length.
+  kept_.clear();
+  size_t from = todo_start;
+  for (const Span& cut : cut_) {
+    if (cut.begin > from) kept_.push_back({from, cut.begin});
+    from = cut.end;
+  }
+  if (from < original.size()) kept_.push_back({from, original.size()});
+  size_t first = 0;
+  size_t last = kept_.size();
+  while (first < last && kept_[first].begin < kept_[first].end &&
+         IsSpaceByte(original[kept_[first].begin])) {
+    if (++kept_[first].begin == kept_[first].end) ++first;
+  }
+  while (first < last && IsSpaceByte(original[kept_[last - 1].end - 1])) {
+    if (--kept_[last - 1].end == kept_[last - 1].begin) --last;
+  }
+  size_t length = 0;
+  for (size_t k = first; k < last; ++k) length += kept_[k].end - kept_[k].begin;
+  if (last - first == 1) {
+    task.Todo = std::string(original.substr(kept_[first].begin, length));
+  } else if (length > 0) {
+    std::string text(length, '\0');
+    char* out = text.data();
+    for (size_t k = first; k < last; ++k) {
+      out = std::copy(original.begin() + kept_[k].begin, original.begin() + kept_[k].end, out);
+    }
+    task.Todo = std::move(text);
+  }
+  return {};
+}
+
+Result<TodoTask> DecodeTaskLine(std::string_view line) {
+  LineScanner scanner;
+  TodoTask task;
+  if (Status decoded = scanner.Decode(line, task); !decoded) return decoded.error();
   return task;
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "tasks/result.h"
+#include "tasks/todo_task.h"
+
+namespace tasks {
+
+// The hand-written decoder behind DecodeTaskLine. It keeps its scratch space from one line
+// to the next, so a loader that decodes a whole file with one scanner allocates nothing per
+// line beyond the fields of the record itself.
+class LineScanner {
+ public:
+  // Fills `task`, a fresh record as TodoTask{} leaves it, from one line without its line
+  // end. On failure (a date that does not read) the error is given and the record is left
+  // half filled, to be thrown away.
+  Status Decode(std::string_view line, TodoTask& task);
+
+ private:
+  // Bytes of the original line: a marker cut out of the description, or a piece kept.
+  struct Span {
+    size_t begin;
+    size_t end;
+  };
+
+  std::vector<Span> cut_;
+  std::vector<Span> kept_;
+  std::vector<std::string_view> contexts_;
+  std::vector<std::string_view> projects_;
+};
+
+}  // namespace tasks
