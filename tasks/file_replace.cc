@@ -81,18 +81,27 @@ bool WriteAll(int fd, std::string_view content, const FileOps& ops) {
   return true;
 }
 
+// Runs the source into the descriptor and counts the bytes written.
+bool WriteContent(int fd, const ContentSource& content, const FileOps& ops, size_t& length) {
+  return content([&](std::string_view piece) {
+    length += piece.size();
+    return WriteAll(fd, piece, ops);
+  });
+}
+
 // Writes over the file itself: used when renaming a new file over it is not possible or
 // would change which file the name stands for.
 Status WriteInPlace(const std::string& shown_path, const SaveTarget& target,
-                    std::string_view content, const FileOps& ops) {
+                    const ContentSource& content, const FileOps& ops) {
   const int fd = ops.open(target.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
   if (fd < 0) return Error{FileError("open", shown_path, errno)};
   // Something that is not a regular file (a device, a pipe) cannot be cut or synced.
   const bool regular = !target.info || S_ISREG(target.info->st_mode);
   const char* failed = nullptr;
-  if (!WriteAll(fd, content, ops)) {
+  size_t length = 0;
+  if (!WriteContent(fd, content, ops, length)) {
     failed = "write";
-  } else if (regular && ops.ftruncate(fd, off_t(content.size())) != 0) {
+  } else if (regular && ops.ftruncate(fd, off_t(length)) != 0) {
     failed = "truncate";
   } else if (regular && ops.fsync(fd) != 0) {
     failed = "fsync";
@@ -125,6 +134,12 @@ bool DirectoryRefusesNewFile(int error_number) {
 }  // namespace
 
 Status ReplaceFileContent(const std::string& path, std::string_view content, const FileOps& ops) {
+  return ReplaceFileContent(
+      path, [content](const ContentSink& write) { return write(content); }, ops);
+}
+
+Status ReplaceFileContent(const std::string& path, const ContentSource& content,
+                          const FileOps& ops) {
   Result<SaveTarget> resolved = ResolveTarget(path, ops);
   if (!resolved) return resolved.error();
   const SaveTarget& target = *resolved;
@@ -181,7 +196,8 @@ Status ReplaceFileContent(const std::string& path, std::string_view content, con
     // After fchown, which clears set-user-ID and set-group-ID bits.
     if (ops.fchmod(fd, old->st_mode & 07777) != 0) return discard("chmod", errno, true);
   }
-  if (!WriteAll(fd, content, ops)) return discard("write", errno, true);
+  size_t length = 0;
+  if (!WriteContent(fd, content, ops, length)) return discard("write", errno, true);
   if (ops.fsync(fd) != 0) return discard("fsync", errno, true);
   if (ops.close(fd) != 0) return discard("close", errno, false);
   if (ops.rename(temp_path.c_str(), target.path.c_str()) != 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,17 @@ namespace tasks {
 // On failure the temporary file is removed, the old content stays whole (rename path) and
 // the error says what failed, e.g. "write /home/a/todo.txt: no space left on device".
 Status ReplaceFileContent(const std::string& path, std::string_view content,
+                          const FileOps& ops = SystemFileOps());
+
+// Takes the next piece of a file's content; false when writing it failed (errno tells why).
+using ContentSink = std::function<bool(std::string_view piece)>;
+// Produces a file's content by handing it to the sink piece by piece, in order; gives false
+// as soon as the sink does, leaving errno as the sink set it.
+using ContentSource = std::function<bool(const ContentSink& write)>;
+
+// The same with the content produced while it is written, so that it never has to be held
+// in memory whole. The source is run once, after the checks that choose how to write.
+Status ReplaceFileContent(const std::string& path, const ContentSource& content,
                           const FileOps& ops = SystemFileOps());
 
 // True for names of the temporary files that ReplaceFileContent creates:

@@ -2,17 +2,50 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
 #include "tasks/byte_classes.h"
 #include "tasks/file_replace.h"
 #include "tasks/line_format.h"
+#include "tasks/line_scanner.h"
 
 namespace tasks {
 namespace {
 
-constexpr size_t kReadChunkBytes = 64 * 1024;
+// Reading in chunks rather than the whole file at once keeps the file's bytes out of the
+// peak memory of a load; only a line that straddles two chunks is copied.
+constexpr size_t kReadChunkBytes = 256 * 1024;
+// A save hands the file its bytes in pieces of about this size, so that saving a large
+// list never builds the whole file in memory.
+constexpr size_t kWritePieceBytes = 256 * 1024;
+
+// The records of one load, made in blocks: one allocation holds many records, and each
+// record's shared pointer shares the ownership of its block (an aliasing pointer), so a
+// block lives while any of its records does. A list of a million tasks then costs a few
+// hundred allocations for its records instead of a million, with no allocator overhead per
+// record, and the records lie in file order, which keeps saving and drawing them fast.
+class RecordBlocks {
+ public:
+  TodoTaskPtr Next() {
+    if (used_ == size_) {
+      size_ = std::min(size_ == 0 ? kFirstBlock : 2 * size_, kLargestBlock);
+      block_ = std::make_shared<TodoTask[]>(size_);
+      used_ = 0;
+    }
+    return TodoTaskPtr(block_, &block_[used_++]);
+  }
+
+ private:
+  // Small lists stay small; large ones waste at most one partly used block.
+  static constexpr size_t kFirstBlock = 16;
+  static constexpr size_t kLargestBlock = 4096;
+
+  std::shared_ptr<TodoTask[]> block_;
+  size_t used_ = 0;
+  size_t size_ = 0;
+};
 
 // Turns the lines of a file into a task list, one line at a time, keeping what a lossless
 // save needs.
@@ -31,9 +64,10 @@ class ListReader {
       pending_ += '\n';
       return {};
     }
-    Result<TodoTask> decoded = DecodeTaskLine(line);
-    if (!decoded) return Error{Where(line_number_) + decoded.error().message};
-    auto task = std::make_shared<TodoTask>(std::move(decoded).value());
+    TodoTaskPtr task = records_.Next();
+    if (Status decoded = scanner_.Decode(line, *task); !decoded) {
+      return Error{Where(line_number_) + decoded.error().message};
+    }
     task->ID = ++last_id_;
     if (line != trimmed) task->Raw = std::string(line);
     task->Preamble = std::move(pending_);
@@ -67,6 +101,8 @@ class ListReader {
   int64_t line_number_ = 0;
   int64_t last_id_ = 0;
   std::string pending_;  // comment and blank lines not yet given to a task
+  LineScanner scanner_;
+  RecordBlocks records_;
   TodoTaskList list_;
 };
 
@@ -127,19 +163,38 @@ Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& 
   return std::move(reader).Finish();
 }
 
+bool WriteTaskList(const TodoTaskList& list, const ContentSink& write) {
+  std::string piece;
+  piece.reserve(kWritePieceBytes + kMaxLineBytes);
+  for (const TodoTaskPtr& task : list) {
+    piece += task->Preamble;
+    if (task->Pristine) {
+      piece += task->ReadLine();
+    } else {
+      piece += EncodeTaskLine(*task);
+    }
+    piece += '\n';
+    if (piece.size() >= kWritePieceBytes) {
+      if (!write(piece)) return false;
+      piece.clear();
+    }
+  }
+  piece += list.Trailer;
+  return write(piece);
+}
+
 std::string RenderTaskList(const TodoTaskList& list) {
   std::string content;
-  for (const TodoTaskPtr& task : list) {
-    content += task->Preamble;
-    content += task->Pristine ? task->ReadLine() : EncodeTaskLine(*task);
-    content += '\n';
-  }
-  content += list.Trailer;
+  (void)WriteTaskList(list, [&content](std::string_view piece) {
+    content += piece;
+    return true;
+  });
   return content;
 }
 
 Status SaveTaskList(const TodoTaskList& list, const std::string& path, const FileOps& ops) {
-  return ReplaceFileContent(path, RenderTaskList(list), ops);
+  return ReplaceFileContent(
+      path, [&list](const ContentSink& write) { return WriteTaskList(list, write); }, ops);
 }
 
 }  // namespace tasks

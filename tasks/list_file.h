@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tasks/file_ops.h"
+#include "tasks/file_replace.h"
 #include "tasks/result.h"
 #include "tasks/task_list.h"
 
@@ -30,6 +31,10 @@ Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& 
 // failure the old content stays whole and the error is returned.
 Status SaveTaskList(const TodoTaskList& list, const std::string& path,
                     const FileOps& ops = SystemFileOps());
+
+// Hands the bytes of RenderTaskList to `write` in pieces, in order; gives false as soon as
+// `write` does.
+bool WriteTaskList(const TodoTaskList& list, const ContentSink& write);
 
 // The bytes SaveTaskList writes for a list: for each task its Preamble, then its line as
 // read when Pristine or else EncodeTaskLine, then "\n"; then the Trailer. Loading a file

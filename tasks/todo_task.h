@@ -25,13 +25,14 @@ struct TodoTask {
   bool Completed = false;
 
   // What a lossless save needs to give back untouched lines exactly as they were read.
-  // Raw is the line without its line end when it differs from Original (surrounding
-  // blanks); empty otherwise. Preamble holds the comment and blank lines that stood just
-  // before the task, each with a "\n". Pristine stays true until a command changes the
-  // task; a pristine task is written back as read, any other one with EncodeTaskLine.
+  // Pristine stays true until a command changes the task; a pristine task is written back
+  // as read, any other one with EncodeTaskLine. Raw is the line without its line end when
+  // it differs from Original (surrounding blanks); empty otherwise. Preamble holds the
+  // comment and blank lines that stood just before the task, each with a "\n".
+  // (Pristine sits beside Completed so that the two flags share one word of the record.)
+  bool Pristine = false;
   std::string Raw;
   std::string Preamble;
-  bool Pristine = false;
 
   // The line as it was read (Raw, or Original when Raw is empty).
   const std::string& ReadLine() const { return Raw.empty() ? Original : Raw; }
