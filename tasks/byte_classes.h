@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace tasks {
@@ -15,8 +17,16 @@ constexpr bool IsLineTrimByte(char c) {
 
 // Whitespace in the patterns, and trimmed off the description: the line trim set plus form
 // feed. Vertical tab is not whitespace.
+// Read from a table: the decoder asks this of every byte of a list, and one lookup costs
+// less than the five comparisons.
+inline constexpr std::array<bool, 256> kSpaceBytes = [] {
+  std::array<bool, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) table[b] = IsLineTrimByte(char(b)) || b == '\f';
+  return table;
+}();
+
 constexpr bool IsSpaceByte(char c) {
-  return IsLineTrimByte(c) || c == '\f';
+  return kSpaceBytes[static_cast<unsigned char>(c)];
 }
 
 constexpr bool IsDigitByte(char c) {

@@ -163,17 +163,26 @@ Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& 
   return std::move(reader).Finish();
 }
 
+namespace {
+
+// A task's bytes in the file: the lines before it, its own line, and the line end.
+void AppendTask(std::string& out, const TodoTask& task) {
+  out += task.Preamble;
+  if (task.Pristine) {
+    out += task.ReadLine();
+  } else {
+    out += EncodeTaskLine(task);
+  }
+  out += '\n';
+}
+
+}  // namespace
+
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write) {
   std::string piece;
   piece.reserve(kWritePieceBytes + kMaxLineBytes);
   for (const TodoTaskPtr& task : list) {
-    piece += task->Preamble;
-    if (task->Pristine) {
-      piece += task->ReadLine();
-    } else {
-      piece += EncodeTaskLine(*task);
-    }
-    piece += '\n';
+    AppendTask(piece, *task);
     if (piece.size() >= kWritePieceBytes) {
       if (!write(piece)) return false;
       piece.clear();
@@ -184,11 +193,17 @@ bool WriteTaskList(const TodoTaskList& list, const ContentSink& write) {
 }
 
 std::string RenderTaskList(const TodoTaskList& list) {
+  // Sized first, so that a large list is built in one allocation instead of regrowing
+  // (each regrowth copies everything so far). A changed task's line is only estimated.
+  size_t size = list.Trailer.size();
+  for (const TodoTaskPtr& task : list) {
+    size += task->Preamble.size() + 1 +
+            (task->Pristine ? task->ReadLine().size() : task->Original.size() + task->Todo.size());
+  }
   std::string content;
-  (void)WriteTaskList(list, [&content](std::string_view piece) {
-    content += piece;
-    return true;
-  });
+  content.reserve(size);
+  for (const TodoTaskPtr& task : list) AppendTask(content, *task);
+  content += list.Trailer;
   return content;
 }
 
