@@ -3,11 +3,47 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace tasks {
 namespace {
+
+// The read size of ReadFileSnapshotInPieces.
+constexpr size_t kPieceBytes = 256 * 1024;
+
+// The constants and steps of xxHash64.
+constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
+constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
+constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
+
+constexpr uint64_t RotateLeft(uint64_t x, int bits) {
+  return (x << bits) | (x >> (64 - bits));
+}
+
+uint64_t Read64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+uint32_t Read32(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+constexpr uint64_t Round(uint64_t lane, uint64_t input) {
+  return RotateLeft(lane + input * kPrime2, 31) * kPrime1;
+}
+
+constexpr uint64_t MergeLane(uint64_t hash, uint64_t lane) {
+  return (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
+}
 
 FileSnapshot FromStatus(const struct stat& st) {
   FileSnapshot s;
@@ -22,7 +58,64 @@ FileSnapshot FromStatus(const struct stat& st) {
 
 }  // namespace
 
-uint64_t ContentHash(std::string_view content) { return std::hash<std::string_view>{}(content); }
+ContentHasher::ContentHasher() : lanes_{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1} {}
+
+void ContentHasher::AddStripe(const unsigned char* stripe) {
+  for (int lane = 0; lane < 4; ++lane)
+    lanes_[lane] = Round(lanes_[lane], Read64(stripe + 8 * lane));
+}
+
+void ContentHasher::Add(std::string_view piece) {
+  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+  size_t left = piece.size();
+  totalBytes_ += left;
+  if (pendingBytes_ > 0) {
+    const size_t taken = std::min(kStripeBytes - pendingBytes_, left);
+    std::memcpy(pending_ + pendingBytes_, p, taken);
+    pendingBytes_ += taken;
+    p += taken;
+    left -= taken;
+    if (pendingBytes_ < kStripeBytes) return;
+    AddStripe(pending_);
+    pendingBytes_ = 0;
+  }
+  for (; left >= kStripeBytes; p += kStripeBytes, left -= kStripeBytes) AddStripe(p);
+  if (left > 0) std::memcpy(pending_, p, left);
+  pendingBytes_ = left;
+}
+
+uint64_t ContentHasher::Finish() const {
+  uint64_t hash = kPrime5;
+  if (totalBytes_ >= kStripeBytes) {
+    hash = RotateLeft(lanes_[0], 1) + RotateLeft(lanes_[1], 7) + RotateLeft(lanes_[2], 12) +
+           RotateLeft(lanes_[3], 18);
+    for (uint64_t lane : lanes_) hash = MergeLane(hash, lane);
+  }
+  hash += totalBytes_;
+  const unsigned char* p = pending_;
+  size_t left = pendingBytes_;
+  for (; left >= 8; p += 8, left -= 8) {
+    hash = RotateLeft(hash ^ Round(0, Read64(p)), 27) * kPrime1 + kPrime4;
+  }
+  if (left >= 4) {
+    hash = RotateLeft(hash ^ (uint64_t(Read32(p)) * kPrime1), 23) * kPrime2 + kPrime3;
+    p += 4;
+    left -= 4;
+  }
+  for (; left > 0; ++p, --left) hash = RotateLeft(hash ^ (*p * kPrime5), 11) * kPrime1;
+  hash ^= hash >> 33;
+  hash *= kPrime2;
+  hash ^= hash >> 29;
+  hash *= kPrime3;
+  hash ^= hash >> 32;
+  return hash;
+}
+
+uint64_t ContentHash(std::string_view content) {
+  ContentHasher hasher;
+  hasher.Add(content);
+  return hasher.Finish();
+}
 
 Result<FileSnapshot> StatFile(const std::string& path, const FileOps& ops) {
   // Follows a symbolic link: the list is the file it points to.
@@ -74,6 +167,48 @@ Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& cont
   ops.close(fd);
   FileSnapshot snapshot = FromStatus(st);
   snapshot.hash = ContentHash(content);
+  return snapshot;
+}
+
+Result<FileSnapshot> ReadFileSnapshotInPieces(const std::string& path,
+                                              const std::function<Status(std::string_view)>& take,
+                                              const FileOps& ops) {
+  const int fd = ops.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    if (errno == ENOENT) return FileSnapshot{};
+    return Error{FileError("open", path, errno)};
+  }
+  struct stat st {};
+  if (ops.fstat(fd, &st) != 0) {
+    const int saved = errno;
+    ops.close(fd);
+    return Error{FileError("stat", path, saved)};
+  }
+  // Read to the end whatever the size said: the file may be growing.
+  std::string buffer(std::min(kPieceBytes, size_t(st.st_size) + 1), '\0');
+  ContentHasher hasher;
+  for (;;) {
+    const ssize_t got = ops.read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      const int saved = errno;
+      ops.close(fd);
+      return Error{FileError("read", path, saved)};
+    }
+    if (got == 0) break;
+    const std::string_view piece(buffer.data(), size_t(got));
+    hasher.Add(piece);
+    if (Status taken = take(piece); !taken) {
+      ops.close(fd);
+      return taken.error();
+    }
+    // A file larger than its status said gets full-size reads from here on.
+    if (size_t(got) == buffer.size() && buffer.size() < kPieceBytes) buffer.resize(kPieceBytes);
+  }
+  // The status from before reading: a write that came in meanwhile differs from it, so it
+  // shows as a change at the next look instead of passing unseen.
+  ops.close(fd);
+  FileSnapshot snapshot = FromStatus(st);
+  snapshot.hash = hasher.Finish();
   return snapshot;
 }
 

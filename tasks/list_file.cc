@@ -77,13 +77,32 @@ class ListReader {
     return {};
   }
 
-  // A line still without its line feed that is already too long to be one.
-  Status CheckUnfinishedLine(size_t length) const {
-    if (length <= kMaxLineBytes) return {};
+  // The next bytes of the file, cut anywhere: whole lines go to AddLine as they stand, and
+  // only a line that straddles two pieces is copied.
+  Status AddPiece(std::string_view data) {
+    for (size_t feed; (feed = data.find('\n')) != std::string_view::npos;) {
+      Status added;
+      if (unfinished_.empty()) {
+        added = AddLine(data.substr(0, feed));
+      } else {
+        unfinished_.append(data.substr(0, feed));
+        added = AddLine(unfinished_);
+        unfinished_.clear();
+      }
+      if (!added) return added;
+      data.remove_prefix(feed + 1);
+    }
+    unfinished_.append(data);
+    // Stop early rather than reading a file without line feeds to its end.
+    if (unfinished_.size() <= kMaxLineBytes) return {};
     return LineTooLong(line_number_ + 1);
   }
 
-  TodoTaskList Finish() && {
+  // After the last piece: the text after the last line feed is a last line.
+  Result<TodoTaskList> Finish() && {
+    if (!unfinished_.empty()) {
+      if (Status added = AddLine(unfinished_); !added) return added.error();
+    }
     list_.Trailer = std::move(pending_);
     return std::move(list_);
   }
@@ -100,7 +119,8 @@ class ListReader {
   const std::string& path_;
   int64_t line_number_ = 0;
   int64_t last_id_ = 0;
-  std::string pending_;  // comment and blank lines not yet given to a task
+  std::string pending_;     // comment and blank lines not yet given to a task
+  std::string unfinished_;  // bytes of AddPiece after the last line feed so far
   LineScanner scanner_;
   RecordBlocks records_;
   TodoTaskList list_;
@@ -113,7 +133,6 @@ Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
   if (fd < 0) return Error{FileError("open", path, errno)};
 
   ListReader reader(path);
-  std::string unfinished;  // bytes after the last line feed read so far
   std::string chunk(kReadChunkBytes, '\0');
   Status status;
   for (;;) {
@@ -123,30 +142,23 @@ Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
       break;
     }
     if (got == 0) break;
-    std::string_view data(chunk.data(), size_t(got));
-    for (size_t feed; status.ok() && (feed = data.find('\n')) != std::string_view::npos;) {
-      if (unfinished.empty()) {
-        status = reader.AddLine(data.substr(0, feed));
-      } else {
-        unfinished.append(data.substr(0, feed));
-        status = reader.AddLine(unfinished);
-        unfinished.clear();
-      }
-      data.remove_prefix(feed + 1);
-    }
-    if (!status.ok()) break;
-    unfinished.append(data);
-    // Stop early rather than reading a file without line feeds to its end.
-    status = reader.CheckUnfinishedLine(unfinished.size());
+    status = reader.AddPiece(std::string_view(chunk.data(), size_t(got)));
     if (!status.ok()) break;
   }
   ops.close(fd);
   if (!status.ok()) return status.error();
-  if (!unfinished.empty()) {
-    status = reader.AddLine(unfinished);
-    if (!status.ok()) return status.error();
-  }
   return std::move(reader).Finish();
+}
+
+Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path, const FileOps& ops) {
+  ListReader reader(path);
+  auto snapshot = ReadFileSnapshotInPieces(
+      path, [&reader](std::string_view piece) { return reader.AddPiece(piece); }, ops);
+  if (!snapshot) return snapshot.error();
+  if (!snapshot->exists) return TaskListSnapshot{{}, *snapshot};
+  auto list = std::move(reader).Finish();
+  if (!list) return list.error();
+  return TaskListSnapshot{std::move(list).value(), *snapshot};
 }
 
 Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& path) {
@@ -210,6 +222,22 @@ std::string RenderTaskList(const TodoTaskList& list) {
 Status SaveTaskList(const TodoTaskList& list, const std::string& path, const FileOps& ops) {
   return ReplaceFileContent(
       path, [&list](const ContentSink& write) { return WriteTaskList(list, write); }, ops);
+}
+
+Result<uint64_t> SaveTaskListHashed(const TodoTaskList& list, const std::string& path,
+                                    const FileOps& ops) {
+  ContentHasher hasher;
+  Status saved = ReplaceFileContent(
+      path,
+      [&](const ContentSink& write) {
+        return WriteTaskList(list, [&](std::string_view piece) {
+          hasher.Add(piece);
+          return write(piece);
+        });
+      },
+      ops);
+  if (!saved) return saved.error();
+  return hasher.Finish();
 }
 
 }  // namespace tasks

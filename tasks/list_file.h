@@ -5,6 +5,7 @@
 
 #include "tasks/file_ops.h"
 #include "tasks/file_replace.h"
+#include "tasks/file_snapshot.h"
 #include "tasks/result.h"
 #include "tasks/task_list.h"
 
@@ -27,10 +28,28 @@ Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops = 
 // The same for the content of a file already read; `path` names the file in errors.
 Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& path);
 
+// A list file as read, and the file's snapshot from that reading.
+struct TaskListSnapshot {
+  TodoTaskList list;
+  FileSnapshot snapshot;
+};
+
+// What ReadFileSnapshot and ParseTaskList give together (the same list, the same snapshot and
+// hash, the same errors), reading the file in pieces: the file is never held whole, so a
+// large list's load needs no memory for its bytes besides the records. A missing file gives
+// an empty list and a snapshot that does not exist.
+Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path,
+                                              const FileOps& ops = SystemFileOps());
+
 // Replaces the whole file with the list's lines, crash-safely (see ReplaceFileContent). On
 // failure the old content stays whole and the error is returned.
 Status SaveTaskList(const TodoTaskList& list, const std::string& path,
                     const FileOps& ops = SystemFileOps());
+
+// SaveTaskList that also gives the ContentHash of the bytes written, hashed while they are
+// written: the whole file is never built in memory.
+Result<uint64_t> SaveTaskListHashed(const TodoTaskList& list, const std::string& path,
+                                    const FileOps& ops = SystemFileOps());
 
 // Hands the bytes of RenderTaskList to `write` in pieces, in order; gives false as soon as
 // `write` does.

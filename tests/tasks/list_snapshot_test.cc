@@ -1,0 +1,149 @@
+// Reading a list in pieces and saving it while hashing what is written must give exactly what
+// reading the whole file and hashing it gives: the store compares these hashes to tell its
+// own writes from other programs' changes, so a difference would show every save as a
+// conflict.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tasks/file_snapshot.h"
+#include "tasks/list_file.h"
+#include "tests/tasks/test_files.h"
+
+namespace tasks {
+namespace {
+
+using tasks_test::ReadFile;
+using tasks_test::TempDir;
+using tasks_test::WriteFile;
+
+std::string RandomBytes(std::mt19937& random, size_t size) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = char(random() & 0xFF);
+  return bytes;
+}
+
+TEST(ContentHasherTest, IsXxHash64) {
+  // The published values of xxHash64 with seed 0.
+  EXPECT_EQ(ContentHash(""), 0xEF46DB3751D8E999ull);
+  EXPECT_EQ(ContentHash("a"), 0xD24EC4F1A98C6E5Bull);
+  EXPECT_EQ(ContentHash("abc"), 0x44BC2CF5AD770999ull);
+}
+
+TEST(ContentHasherTest, AnyCuttingGivesTheHashOfTheWhole) {
+  std::mt19937 random(7);
+  // Around every stripe and tail length, and long enough for many stripes.
+  for (size_t size : {0, 1, 3, 4, 7, 8, 31, 32, 33, 63, 64, 65, 100, 1000, 70000}) {
+    const std::string content = RandomBytes(random, size);
+    const uint64_t whole = ContentHash(content);
+    for (int round = 0; round < 20; ++round) {
+      ContentHasher hasher;
+      for (size_t at = 0; at < size;) {
+        const size_t piece = std::min(size - at, size_t(random() % 40));
+        hasher.Add(std::string_view(content).substr(at, piece));
+        at += piece;
+      }
+      ASSERT_EQ(hasher.Finish(), whole) << size << " bytes, round " << round;
+    }
+  }
+}
+
+TEST(ContentHasherTest, TellsContentsApart) {
+  EXPECT_NE(ContentHash("todo\n"), ContentHash("todo\n\n"));
+  EXPECT_NE(ContentHash(std::string(40, 'a')), ContentHash(std::string(39, 'a') + "b"));
+}
+
+// A list file larger than one piece of reading, with lines across the pieces, comments,
+// blanks, carriage returns and padded lines.
+std::string LargeList() {
+  std::string list = "# header\n\n";
+  for (int i = 0; i < 12000; ++i) {
+    list += "(B) 2024-02-20 task " + std::to_string(i) + " with words @home +Garden due:2024-03-05";
+    list += i % 7 == 0 ? "\r\n" : "\n";
+    if (i % 1000 == 0) list += "  padded task " + std::to_string(i) + "\t\n# note\n";
+  }
+  return list + "last line without a line end";
+}
+
+TEST(ReadTaskListSnapshotTest, GivesWhatReadingTheWholeFileGives) {
+  TempDir dir;
+  const std::string path = dir / "todo.txt";
+  WriteFile(path, LargeList());
+
+  auto pieces = ReadTaskListSnapshot(path);
+  ASSERT_TRUE(pieces.ok()) << pieces.error().message;
+  std::string content;
+  auto whole = ReadFileSnapshot(path, content);
+  ASSERT_TRUE(whole.ok());
+  auto parsed = ParseTaskList(content, path);
+  ASSERT_TRUE(parsed.ok());
+
+  EXPECT_EQ(pieces->snapshot, *whole);
+  ASSERT_EQ(pieces->list.size(), parsed->size());
+  EXPECT_EQ(pieces->list[0]->ID, 1);
+  EXPECT_EQ(pieces->list[pieces->list.size() - 1]->Todo, "last line without a line end");
+  EXPECT_EQ(RenderTaskList(pieces->list), RenderTaskList(*parsed));
+}
+
+TEST(ReadTaskListSnapshotTest, AMissingFileIsAnEmptyListThatDoesNotExist) {
+  TempDir dir;
+  auto read = ReadTaskListSnapshot(dir / "todo.txt");
+  ASSERT_TRUE(read.ok());
+  EXPECT_TRUE(read->list.empty());
+  EXPECT_FALSE(read->snapshot.exists);
+}
+
+TEST(ReadTaskListSnapshotTest, FailsAsParsingTheWholeFileFails) {
+  TempDir dir;
+  const std::string path = dir / "todo.txt";
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const std::vector<Case> cases = {
+      {"bad date far into the file", LargeList() + "\n2023-02-29 task\n"},
+      {"line too long", "a\n" + std::string(kMaxLineBytes + 1, 'x') + "\nb\n"},
+      {"too long without a line end", LargeList() + std::string(kMaxLineBytes + 1, 'x')},
+  };
+  for (const Case& c : cases) {
+    WriteFile(path, c.content);
+    auto read = ReadTaskListSnapshot(path);
+    auto parsed = ParseTaskList(c.content, path);
+    ASSERT_FALSE(parsed.ok()) << c.name;
+    ASSERT_FALSE(read.ok()) << c.name;
+    EXPECT_EQ(read.error().message, parsed.error().message) << c.name;
+  }
+}
+
+TEST(SaveTaskListHashedTest, GivesTheHashOfTheBytesWritten) {
+  TempDir dir;
+  const std::string source = dir / "source.txt";
+  WriteFile(source, LargeList());
+  auto list = LoadTaskList(source);
+  ASSERT_TRUE(list.ok());
+  (*list)[3]->Todo = "changed";
+  (*list)[3]->Pristine = false;
+
+  const std::string path = dir / "todo.txt";
+  auto hash = SaveTaskListHashed(*list, path);
+  ASSERT_TRUE(hash.ok()) << hash.error().message;
+  const std::string written = ReadFile(path);
+  EXPECT_EQ(written, RenderTaskList(*list));
+  EXPECT_EQ(*hash, ContentHash(written));
+  std::string content;
+  EXPECT_EQ(ReadFileSnapshot(path, content)->hash, *hash);
+}
+
+TEST(SaveTaskListHashedTest, AFailedSaveGivesTheError) {
+  TempDir dir;
+  auto hash = SaveTaskListHashed(TodoTaskList{}, dir / "missing/todo.txt");
+  ASSERT_FALSE(hash.ok());
+  EXPECT_THAT(hash.error().message, ::testing::HasSubstr("missing/todo.txt"));
+}
+
+}  // namespace
+}  // namespace tasks
