@@ -8,13 +8,10 @@
 namespace tovik {
 
 tasks::Result<LoadedList> ReadListFile(std::string path) {
-  std::string content;
-  auto snapshot = tasks::ReadFileSnapshot(path, content);
-  if (!snapshot) return snapshot.error();
-  if (!snapshot->exists) return LoadedList{std::move(path), {}, *snapshot};
-  auto list = tasks::ParseTaskList(content, path);
-  if (!list) return list.error();
-  return LoadedList{std::move(path), std::move(list).value(), *snapshot};
+  // Read in pieces: the file's bytes are never held whole besides the records made of them.
+  auto read = tasks::ReadTaskListSnapshot(path);
+  if (!read) return read.error();
+  return LoadedList{std::move(path), std::move(read->list), read->snapshot};
 }
 
 tasks::Result<LoadedList> getMainList(const std::string& dirArg) {

@@ -322,13 +322,12 @@ Status Todos::saveList(bool main) {
     }
   }
 
-  std::string content = tasks::RenderTaskList(list);
-  if (Status written = tasks::ReplaceFileContent(path, content); !written) {
-    return fail(written.error().message);
-  }
+  // The bytes are hashed as they are written: a large list is never built whole in memory.
+  auto written = tasks::SaveTaskListHashed(list, path);
+  if (!written) return fail(written.error().message);
   auto after = tasks::StatFile(path);
   watch.known = after ? *after : tasks::FileSnapshot{};
-  watch.known.hash = tasks::ContentHash(content);
+  watch.known.hash = *written;
   watch.unsaved = false;
   report(StoreEvent::Kind::Saved, main, path);
   return {};
@@ -371,7 +370,8 @@ bool Todos::reloadIfChanged(bool main) {
   if (sameContent && !wasBroken) return false;
 
   (main ? MainList : ExecList) = std::move(loaded->list);
-  report(StoreEvent::Kind::Reloaded, main, "reloaded " + BaseName(path) + ": changed by another program");
+  report(StoreEvent::Kind::Reloaded, main,
+         "reloaded " + BaseName(path) + ": changed by another program");
   return true;
 }
 
