@@ -223,26 +223,34 @@ Status Todos::rebuildLinkLists() {
   MainToExec.clear();
   ExecToMain.clear();
 
-  // The first main-list task of each text, so that each day-list task finds its twin in
-  // one look-up instead of a scan of the main list. Keys view the records' own Todo text,
-  // which nothing changes while the rebuild runs.
+  // Each day-list text gets a slot for the first main-list task with that text; one pass
+  // over the main list fills the slots. Indexing the short day list rather than the main
+  // list keeps the table small enough to stay in cache and costs no allocation per main
+  // task. Keys view the records' own Todo text, which nothing changes while this runs.
+  constexpr int64_t kNoTwin = -1;
   std::unordered_map<std::string_view, int64_t> firstWithText;
-  firstWithText.reserve(MainList.size() + ExecList.size());
-  for (const auto& task : MainList) firstWithText.emplace(task->Todo, task->ID);
+  firstWithText.reserve(ExecList.size());
+  for (const auto& dayTask : ExecList) firstWithText.emplace(dayTask->Todo, kNoTwin);
+  if (!firstWithText.empty()) {
+    size_t unfilled = firstWithText.size();
+    for (const auto& task : MainList) {
+      auto slot = firstWithText.find(task->Todo);
+      if (slot == firstWithText.end() || slot->second != kNoTwin) continue;
+      slot->second = task->ID;
+      if (--unfilled == 0) break;
+    }
+  }
 
   int64_t nextMainID = MainList.MaxID() + 1;
   bool mainAppended = false;
   for (const auto& dayTask : ExecList) {
-    int64_t mainID;
-    if (auto found = firstWithText.find(dayTask->Todo); found != firstWithText.end()) {
-      mainID = found->second;
-    } else {
+    int64_t& mainID = firstWithText.find(dayTask->Todo)->second;
+    if (mainID == kNoTwin) {
       Log("error: exec list task " + Quote(tasks::EncodeTaskLine(*dayTask)) +
           " not found in main list; adding");
       TodoTaskPtr twin = MakeMainTwin(*dayTask, nextMainID++);
       MainList.Append(twin);
       // Later day-list tasks with the same text link to this new twin.
-      firstWithText.emplace(twin->Todo, twin->ID);
       mainID = twin->ID;
       mainAppended = true;
     }
