@@ -88,6 +88,11 @@ FileOps ShortReadFileOps(const std::string& content) {
   FileOps ops;
   ops.open = [](const char*, int, mode_t) { return 3; };
   ops.close = [](int) { return 0; };
+  ops.fstat = [size = content.size()](int, struct stat* info) {
+    *info = {};
+    info->st_size = off_t(size);
+    return 0;
+  };
   ops.read = [reader](int, void* buffer, size_t size) -> ssize_t {
     reader->state = reader->state * 1103515245u + 12345u;
     const uint32_t pick = (reader->state >> 16) % 20;

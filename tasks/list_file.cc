@@ -1,6 +1,7 @@
 #include "tasks/list_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -133,7 +134,12 @@ Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
   if (fd < 0) return Error{FileError("open", path, errno)};
 
   ListReader reader(path);
-  std::string chunk(kReadChunkBytes, '\0');
+  // A small file needs no full-size buffer; one that grows while it is read gets full-size
+  // reads from then on.
+  struct stat st {};
+  const bool sized = ops.fstat && ops.fstat(fd, &st) == 0;
+  const size_t first = sized ? size_t(st.st_size) + 1 : kReadChunkBytes;
+  std::string chunk(std::min(kReadChunkBytes, first), '\0');
   Status status;
   for (;;) {
     const ssize_t got = ops.read(fd, chunk.data(), chunk.size());
@@ -144,6 +150,7 @@ Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
     if (got == 0) break;
     status = reader.AddPiece(std::string_view(chunk.data(), size_t(got)));
     if (!status.ok()) break;
+    if (size_t(got) == chunk.size() && chunk.size() < kReadChunkBytes) chunk.resize(kReadChunkBytes);
   }
   ops.close(fd);
   if (!status.ok()) return status.error();
@@ -191,8 +198,8 @@ void AppendTask(std::string& out, const TodoTask& task) {
 }  // namespace
 
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write) {
+  // Grows as needed: a short list never pays for a full piece.
   std::string piece;
-  piece.reserve(kWritePieceBytes + kMaxLineBytes);
   for (const TodoTaskPtr& task : list) {
     AppendTask(piece, *task);
     if (piece.size() >= kWritePieceBytes) {
