@@ -79,7 +79,20 @@ void ContentHasher::Add(std::string_view piece) {
     AddStripe(pending_);
     pendingBytes_ = 0;
   }
-  for (; left >= kStripeBytes; p += kStripeBytes, left -= kStripeBytes) AddStripe(p);
+  // The lanes live in locals through the loop: the bytes are read through a char pointer,
+  // which may alias the members, so working on lanes_ directly would store and reload them
+  // at every stripe.
+  uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+  for (; left >= kStripeBytes; p += kStripeBytes, left -= kStripeBytes) {
+    a = Round(a, Read64(p));
+    b = Round(b, Read64(p + 8));
+    c = Round(c, Read64(p + 16));
+    d = Round(d, Read64(p + 24));
+  }
+  lanes_[0] = a;
+  lanes_[1] = b;
+  lanes_[2] = c;
+  lanes_[3] = d;
   if (left > 0) std::memcpy(pending_, p, left);
   pendingBytes_ = left;
 }

@@ -15,24 +15,34 @@ using TodoTaskPtr = std::shared_ptr<TodoTask>;
 // An ordered sequence of shared references to task records, in file order. A copy of a
 // list shares its records with the original: a change to a record through one copy is seen
 // through every copy (the store and the list panes rely on this).
+//
+// The sequence itself is shared between copies until one of them changes it (copy on
+// write): the panes take a copy of a list of a million tasks at every refresh, which then
+// costs one reference count instead of a million.
 class TodoTaskList {
  public:
   TodoTaskList() = default;
-  explicit TodoTaskList(std::vector<TodoTaskPtr> tasks) : tasks_(std::move(tasks)) {}
+  explicit TodoTaskList(std::vector<TodoTaskPtr> tasks)
+      : tasks_(std::make_shared<std::vector<TodoTaskPtr>>(std::move(tasks))) {}
 
-  size_t size() const { return tasks_.size(); }
-  bool empty() const { return tasks_.empty(); }
-  const TodoTaskPtr& operator[](size_t i) const { return tasks_[i]; }
-  auto begin() const { return tasks_.begin(); }
-  auto end() const { return tasks_.end(); }
-  const std::vector<TodoTaskPtr>& tasks() const { return tasks_; }
-  std::vector<TodoTaskPtr>& tasks() { return tasks_; }
+  size_t size() const { return tasks_ ? tasks_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const TodoTaskPtr& operator[](size_t i) const { return (*tasks_)[i]; }
+  auto begin() const { return tasks().begin(); }
+  auto end() const { return tasks().end(); }
+  const std::vector<TodoTaskPtr>& tasks() const { return tasks_ ? *tasks_ : kNoTasks; }
+  // The sequence to change in place; other copies of the list keep what they had.
+  std::vector<TodoTaskPtr>& tasks();
 
-  void Append(TodoTaskPtr task) { tasks_.push_back(std::move(task)); }
+  void Append(TodoTaskPtr task) { tasks().push_back(std::move(task)); }
+  // Puts a new sequence in place of the list's (the Trailer stays).
+  void Replace(std::vector<TodoTaskPtr> tasks) {
+    tasks_ = std::make_shared<std::vector<TodoTaskPtr>>(std::move(tasks));
+  }
 
-  // The first record with this ID, or null.
+  // The record with this ID (IDs are unique on a list), or null.
   TodoTaskPtr Find(int64_t id) const;
-  // Position of the first record with this ID, or -1.
+  // Position of the record with this ID, or -1.
   int64_t IndexOf(int64_t id) const;
   // Removes every record with this ID, keeping the order of the others; "task not found"
   // when none has it, and then the list stays as it was.
@@ -45,7 +55,8 @@ class TodoTaskList {
   std::string Trailer;
 
  private:
-  std::vector<TodoTaskPtr> tasks_;
+  static const std::vector<TodoTaskPtr> kNoTasks;
+  std::shared_ptr<std::vector<TodoTaskPtr>> tasks_;
 };
 
 }  // namespace tasks

@@ -70,7 +70,7 @@ bool RemoveKeepingComments(TodoTaskList& list, int64_t id) {
   }
   if (!removed) return false;
   list.Trailer = orphaned + list.Trailer;
-  list.tasks() = std::move(kept);
+  list.Replace(std::move(kept));
   return true;
 }
 

@@ -231,5 +231,33 @@ TEST(TaskListTest, CopiesShareRecordsAndRemoveKeepsOrder) {
   EXPECT_EQ(list.Find(7), nullptr);
 }
 
+TEST(TaskListTest, ChangingTheSequenceOfOneCopyLeavesTheOthers) {
+  auto record = [](int64_t id) {
+    auto task = std::make_shared<TodoTask>();
+    task->ID = id;
+    return task;
+  };
+  TodoTaskList list;
+  for (int64_t id : {1, 2, 3}) list.Append(record(id));
+  const TodoTaskList before = list;
+
+  std::swap(list.tasks()[0], list.tasks()[2]);
+  list.Append(record(9));
+  TodoTaskList replaced = before;
+  replaced.Replace({before[1]});
+
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_EQ(before[0]->ID, 1);
+  EXPECT_EQ(before[2]->ID, 3);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0]->ID, 2);
+  // The moved records are still found by ID, wherever they now stand.
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list.IndexOf(3), 0);
+  EXPECT_EQ(list.IndexOf(1), 2);
+  EXPECT_EQ(list.Find(9), list[3]);
+  EXPECT_EQ(list.IndexOf(4), -1);
+}
+
 }  // namespace
 }  // namespace tasks
