@@ -32,6 +32,8 @@ TEST(ContentHasherTest, IsXxHash64) {
   EXPECT_EQ(ContentHash(""), 0xEF46DB3751D8E999ull);
   EXPECT_EQ(ContentHash("a"), 0xD24EC4F1A98C6E5Bull);
   EXPECT_EQ(ContentHash("abc"), 0x44BC2CF5AD770999ull);
+  // Long enough for the 32-byte stripes.
+  EXPECT_EQ(ContentHash("Nobody inspects the spammish repetition"), 0xFBCEA83C8A378BF1ull);
 }
 
 TEST(ContentHasherTest, AnyCuttingGivesTheHashOfTheWhole) {
