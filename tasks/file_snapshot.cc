@@ -148,38 +148,14 @@ Result<FileSnapshot> StatFile(const std::string& path, const FileOps& ops) {
 Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& content,
                                       const FileOps& ops) {
   content.clear();
-  const int fd = ops.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    if (errno == ENOENT) return FileSnapshot{};
-    return Error{FileError("open", path, errno)};
-  }
-  struct stat st {};
-  if (ops.fstat(fd, &st) != 0) {
-    const int saved = errno;
-    ops.close(fd);
-    return Error{FileError("stat", path, saved)};
-  }
-  // Read to the end whatever the size said: the file may be growing.
-  content.resize(size_t(st.st_size) + 1);
-  size_t have = 0;
-  for (;;) {
-    if (have == content.size()) content.resize(content.size() * 2 + 4096);
-    const ssize_t got = ops.read(fd, content.data() + have, content.size() - have);
-    if (got < 0) {
-      const int saved = errno;
-      ops.close(fd);
-      content.clear();
-      return Error{FileError("read", path, saved)};
-    }
-    if (got == 0) break;
-    have += size_t(got);
-  }
-  content.resize(have);
-  // The status from before reading: a write that came in meanwhile differs from it, so it
-  // shows as a change at the next look instead of passing unseen.
-  ops.close(fd);
-  FileSnapshot snapshot = FromStatus(st);
-  snapshot.hash = ContentHash(content);
+  auto snapshot = ReadFileSnapshotInPieces(
+      path,
+      [&content](std::string_view piece) {
+        content.append(piece);
+        return Status{};
+      },
+      ops);
+  if (!snapshot) content.clear();
   return snapshot;
 }
 
