@@ -8,46 +8,7 @@ namespace tui {
 
 void Flex::Add(std::unique_ptr<Widget> item, int fixedSize, int proportion, bool focus) {
   if (!item) return;
-  Adopt(*item);
-  items_.push_back(Item{std::move(item), fixedSize, proportion, focus});
-}
-
-std::unique_ptr<Widget> Flex::RemoveItem(Widget* item) {
-  auto it = std::find_if(items_.begin(), items_.end(),
-                         [item](const Item& i) { return i.widget.get() == item; });
-  if (it == items_.end()) return nullptr;
-  std::unique_ptr<Widget> out = std::move(it->widget);
-  items_.erase(it);
-  Disown(*out);
-  return out;
-}
-
-std::vector<std::unique_ptr<Widget>> Flex::Clear() {
-  std::vector<std::unique_ptr<Widget>> out;
-  out.reserve(items_.size());
-  for (Item& item : items_) {
-    Disown(*item.widget);
-    out.push_back(std::move(item.widget));
-  }
-  items_.clear();
-  return out;
-}
-
-Widget* Flex::FocusTarget() {
-  for (Item& item : items_) {
-    if (item.focus) return item.widget->FocusTarget();
-  }
-  return this;
-}
-
-bool Flex::OnKey(const KeyEvent& ev) {
-  for (Item& item : items_) {
-    if (item.widget->HasFocus()) {
-      // The item may remove itself (or us) while it handles the key: touch nothing after.
-      return item.widget->HandleKey(ev);
-    }
-  }
-  return false;
+  Take(Item{std::move(item), fixedSize, proportion, focus});
 }
 
 bool Flex::HandleMouse(const MouseEvent& ev) {

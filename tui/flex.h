@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "tui/widget.h"
+#include "tui/item_container.h"
 
 namespace tui {
 
@@ -13,10 +13,17 @@ enum class FlexDirection : uint8_t {
   LeftToRight,  // a column layout: items side by side, sharing the width
 };
 
+struct FlexItem {
+  std::unique_ptr<Widget> widget;
+  int fixedSize = 0;
+  int proportion = 0;
+  bool focus = false;
+};
+
 // Lays its items out one after the other inside its inner rectangle: an item with a fixed
 // size gets that many rows (or columns), the others share the rest by proportion. One item
 // may be marked as the one that takes the focus when the flex is given it.
-class Flex : public Widget {
+class Flex : public ItemContainer<FlexItem> {
  public:
   explicit Flex(FlexDirection direction = FlexDirection::LeftToRight) : direction_(direction) {}
 
@@ -31,40 +38,22 @@ class Flex : public Widget {
     Add(std::unique_ptr<Widget>(std::move(item)), fixedSize, proportion, focus);
     return raw;
   }
-  // Hands the item back (null when it is not one of ours). The caller may keep it, add it
-  // again or Retire it; the focus is not moved.
-  std::unique_ptr<Widget> RemoveItem(Widget* item);
-  // Hands every item back, in order, so that a caller can lay them out again.
-  std::vector<std::unique_ptr<Widget>> Clear();
 
-  size_t ItemCount() const { return items_.size(); }
-  Widget* ItemAt(size_t i) const { return items_[i].widget.get(); }
-
-  // The focus item's target, or the flex itself when no item is marked.
-  Widget* FocusTarget() override;
   // The item under the pointer first; when none takes the event, the base's default (a left
   // press focuses the flex and so its focus item).
   bool HandleMouse(const MouseEvent& ev) override;
 
  protected:
-  // Passes the key to the item that holds the focus.
-  bool OnKey(const KeyEvent& ev) override;
   void DrawContent(Painter& p) override;
 
  private:
-  struct Item {
-    std::unique_ptr<Widget> widget;
-    int fixedSize = 0;
-    int proportion = 0;
-    bool focus = false;
-  };
+  using Item = FlexItem;
 
   void Add(std::unique_ptr<Widget> item, int fixedSize, int proportion, bool focus);
   // Gives each item its rectangle inside InnerRect.
   void LayOut();
 
   FlexDirection direction_;
-  std::vector<Item> items_;
 };
 
 }  // namespace tui

@@ -24,44 +24,8 @@ std::vector<int> SplitTracks(int length, const std::vector<int>& given, size_t c
 void Grid::Add(std::unique_ptr<Widget> item, int row, int column, int rowSpan, int colSpan,
                bool focus) {
   if (!item) return;
-  Adopt(*item);
-  items_.push_back(Item{std::move(item), std::max(0, row), std::max(0, column),
+  Take(Item{std::move(item), std::max(0, row), std::max(0, column),
                         std::max(1, rowSpan), std::max(1, colSpan), focus});
-}
-
-std::unique_ptr<Widget> Grid::RemoveItem(Widget* item) {
-  auto it = std::find_if(items_.begin(), items_.end(),
-                         [item](const Item& i) { return i.widget.get() == item; });
-  if (it == items_.end()) return nullptr;
-  std::unique_ptr<Widget> out = std::move(it->widget);
-  items_.erase(it);
-  Disown(*out);
-  return out;
-}
-
-std::vector<std::unique_ptr<Widget>> Grid::Clear() {
-  std::vector<std::unique_ptr<Widget>> out;
-  out.reserve(items_.size());
-  for (Item& item : items_) {
-    Disown(*item.widget);
-    out.push_back(std::move(item.widget));
-  }
-  items_.clear();
-  return out;
-}
-
-Widget* Grid::FocusTarget() {
-  for (Item& item : items_) {
-    if (item.focus) return item.widget->FocusTarget();
-  }
-  return this;
-}
-
-bool Grid::OnKey(const KeyEvent& ev) {
-  for (Item& item : items_) {
-    if (item.widget->HasFocus()) return item.widget->HandleKey(ev);
-  }
-  return false;
 }
 
 bool Grid::HandleMouse(const MouseEvent& ev) {

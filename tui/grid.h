@@ -4,15 +4,21 @@
 #include <memory>
 #include <vector>
 
-#include "tui/widget.h"
+#include "tui/item_container.h"
 
 namespace tui {
+
+struct GridItem {
+  std::unique_ptr<Widget> widget;
+  int row = 0, column = 0, rowSpan = 1, colSpan = 1;
+  bool focus = false;
+};
 
 // Places items in cells of rows and columns. A row or column size > 0 is fixed, 0 is an equal
 // share of what the fixed ones leave, and -n a share of weight n. The grid draws nothing of
 // its own: around its items what lies beneath stays visible, which is what an overlay page
 // (a centred box over the screen) wants.
-class Grid : public Widget {
+class Grid : public ItemContainer<GridItem> {
  public:
   Grid() = default;
   Grid(std::vector<int> rows, std::vector<int> columns)
@@ -30,35 +36,22 @@ class Grid : public Widget {
     Add(std::unique_ptr<Widget>(std::move(item)), row, column, rowSpan, colSpan, focus);
     return raw;
   }
-  // Hands the item back (null when it is not one of ours).
-  std::unique_ptr<Widget> RemoveItem(Widget* item);
-  std::vector<std::unique_ptr<Widget>> Clear();
 
-  size_t ItemCount() const { return items_.size(); }
-
-  // The focus item's target, or the grid itself when no item is marked.
-  Widget* FocusTarget() override;
   // The topmost item under the pointer; outside every item the event is not consumed, so it
   // can reach the page beneath.
   bool HandleMouse(const MouseEvent& ev) override;
 
  protected:
-  bool OnKey(const KeyEvent& ev) override;
   void DrawContent(Painter& p) override;
 
  private:
-  struct Item {
-    std::unique_ptr<Widget> widget;
-    int row = 0, column = 0, rowSpan = 1, colSpan = 1;
-    bool focus = false;
-  };
+  using Item = GridItem;
 
   void Add(std::unique_ptr<Widget> item, int row, int column, int rowSpan, int colSpan, bool focus);
   void LayOut();
 
   std::vector<int> rows_;
   std::vector<int> columns_;
-  std::vector<Item> items_;
 };
 
 }  // namespace tui
