@@ -23,26 +23,26 @@ class TodoTaskList {
  public:
   TodoTaskList() = default;
   explicit TodoTaskList(std::vector<TodoTaskPtr> tasks)
-      : tasks_(std::make_shared<std::vector<TodoTaskPtr>>(std::move(tasks))) {}
+      : sequence_(std::make_shared<Sequence>(std::move(tasks))) {}
 
-  size_t size() const { return tasks_ ? tasks_->size() : 0; }
+  size_t size() const { return tasks().size(); }
   bool empty() const { return size() == 0; }
-  const TodoTaskPtr& operator[](size_t i) const { return (*tasks_)[i]; }
+  const TodoTaskPtr& operator[](size_t i) const { return tasks()[i]; }
   auto begin() const { return tasks().begin(); }
   auto end() const { return tasks().end(); }
-  const std::vector<TodoTaskPtr>& tasks() const { return tasks_ ? *tasks_ : kNoTasks; }
-  // The sequence to change in place; other copies of the list keep what they had.
+  const std::vector<TodoTaskPtr>& tasks() const { return sequence_ ? sequence_->tasks : kNoTasks; }
+  // The sequence to change in place, at once; other copies of the list keep what they had.
   std::vector<TodoTaskPtr>& tasks();
 
-  void Append(TodoTaskPtr task) { tasks().push_back(std::move(task)); }
+  void Append(TodoTaskPtr task);
   // Puts a new sequence in place of the list's (the Trailer stays).
   void Replace(std::vector<TodoTaskPtr> tasks) {
-    tasks_ = std::make_shared<std::vector<TodoTaskPtr>>(std::move(tasks));
+    sequence_ = std::make_shared<Sequence>(std::move(tasks));
   }
 
-  // The record with this ID (IDs are unique on a list), or null.
+  // The first record with this ID, or null.
   TodoTaskPtr Find(int64_t id) const;
-  // Position of the record with this ID, or -1.
+  // Position of the first record with this ID, or -1.
   int64_t IndexOf(int64_t id) const;
   // Removes every record with this ID, keeping the order of the others; "task not found"
   // when none has it, and then the list stays as it was.
@@ -55,8 +55,16 @@ class TodoTaskList {
   std::string Trailer;
 
  private:
+  struct Sequence {
+    explicit Sequence(std::vector<TodoTaskPtr> all) : tasks(std::move(all)) {}
+    std::vector<TodoTaskPtr> tasks;
+    // Whether the IDs rise strictly from first to last, as a loaded list's do, so that a
+    // task is found by halving; worked out at the first look-up after a change.
+    mutable enum class Order : uint8_t { Unknown, Ascending, Other } order = Order::Unknown;
+  };
+
   static const std::vector<TodoTaskPtr> kNoTasks;
-  std::shared_ptr<std::vector<TodoTaskPtr>> tasks_;
+  std::shared_ptr<Sequence> sequence_;
 };
 
 }  // namespace tasks

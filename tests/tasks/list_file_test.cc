@@ -259,5 +259,45 @@ TEST(TaskListTest, ChangingTheSequenceOfOneCopyLeavesTheOthers) {
   EXPECT_EQ(list.IndexOf(4), -1);
 }
 
+TEST(TaskListTest, FindsTheFirstRecordWithAnIDWhateverTheOrder) {
+  auto listOf = [](std::initializer_list<int64_t> ids) {
+    TodoTaskList list;
+    for (int64_t id : ids) {
+      auto task = std::make_shared<TodoTask>();
+      task->ID = id;
+      list.Append(task);
+    }
+    return list;
+  };
+  struct Case {
+    std::initializer_list<int64_t> ids;
+    int64_t wanted;
+    int64_t at;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{1, 2, 3}, 2, 1},
+           {{1, 2, 3}, 4, -1},
+           {{2, 5, 9}, 9, 2},
+           {{2, 2}, 2, 0},
+           {{3, 1, 2}, 2, 2},
+           {{1, 3, 2, 3}, 3, 1},
+           {{}, 1, -1},
+       }) {
+    TodoTaskList list = listOf(c.ids);
+    EXPECT_EQ(list.IndexOf(c.wanted), c.at) << "ID " << c.wanted;
+    // The same again once the list's order is known.
+    EXPECT_EQ(list.IndexOf(c.wanted), c.at) << "ID " << c.wanted;
+  }
+
+  // A record renumbered in place is still found.
+  TodoTaskList list = listOf({1, 2, 3, 4});
+  ASSERT_EQ(list.IndexOf(4), 3);
+  list[1]->ID = 7;
+  EXPECT_EQ(list.IndexOf(7), 1);
+  // Appending a lower ID ends the rising order.
+  list.Append(listOf({0})[0]);
+  EXPECT_EQ(list.IndexOf(0), 4);
+}
+
 }  // namespace
 }  // namespace tasks
