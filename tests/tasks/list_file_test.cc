@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "tasks/line_format.h"
 #include "tests/tasks/test_files.h"
@@ -146,6 +147,41 @@ TEST_F(ListFileTest, ReportsOpenAndReadErrors) {
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message, "read " + path_ + ": input/output error");
   EXPECT_EQ(closes, 1);
+}
+
+TEST_F(ListFileTest, ReadsToTheEndWhateverTheFileStatusSays) {
+  // The read buffer is sized from the status; a file that grew since, or calls that cannot
+  // give a status, must still be read whole.
+  std::string content;
+  for (int i = 1; i <= 3000; ++i) content += "task " + std::to_string(i) + " @home\n";
+  WriteFile(path_, content);
+  struct Case {
+    const char* name;
+    std::function<int(int, struct stat*)> fstat;
+  };
+  const std::vector<Case> cases = {
+      {"status from before the file grew",
+       [](int fd, struct stat* info) {
+         const int got = SystemFileOps().fstat(fd, info);
+         info->st_size = 0;
+         return got;
+       }},
+      {"no status call", nullptr},
+      {"a failing status call",
+       [](int, struct stat*) {
+         errno = EIO;
+         return -1;
+       }},
+  };
+  for (const Case& c : cases) {
+    FileOps ops = SystemFileOps();
+    ops.fstat = c.fstat;
+    Result<TodoTaskList> list = LoadTaskList(path_, ops);
+    ASSERT_TRUE(list.ok()) << c.name << ": " << list.error().message;
+    ASSERT_EQ(list->size(), 3000u) << c.name;
+    EXPECT_EQ((*list)[2999]->Todo, "task 3000") << c.name;
+    EXPECT_EQ(RenderTaskList(*list), content) << c.name;
+  }
 }
 
 TEST_F(ListFileTest, KeepsWhatALosslessSaveNeeds) {
