@@ -150,7 +150,8 @@ Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
     if (got == 0) break;
     status = reader.AddPiece(std::string_view(chunk.data(), size_t(got)));
     if (!status.ok()) break;
-    if (size_t(got) == chunk.size() && chunk.size() < kReadChunkBytes) chunk.resize(kReadChunkBytes);
+    if (size_t(got) == chunk.size() && chunk.size() < kReadChunkBytes)
+      chunk.resize(kReadChunkBytes);
   }
   ops.close(fd);
   if (!status.ok()) return status.error();

@@ -19,8 +19,7 @@ std::vector<TodoTaskPtr>& TodoTaskList::tasks() {
 void TodoTaskList::Append(TodoTaskPtr task) {
   // A list that grows at the end with a higher ID keeps its rising order.
   const bool stillAscending = sequence_ && sequence_->order == Sequence::Order::Ascending &&
-                              !sequence_->tasks.empty() &&
-                              sequence_->tasks.back()->ID < task->ID;
+                              !sequence_->tasks.empty() && sequence_->tasks.back()->ID < task->ID;
   std::vector<TodoTaskPtr>& all = tasks();
   all.push_back(std::move(task));
   if (stillAscending) sequence_->order = Sequence::Order::Ascending;
@@ -30,10 +29,10 @@ int64_t TodoTaskList::IndexOf(int64_t id) const {
   const std::vector<TodoTaskPtr>& all = tasks();
   if (all.empty()) return -1;
   if (sequence_->order == Sequence::Order::Unknown) {
-    const bool ascending = std::adjacent_find(all.begin(), all.end(),
-                                              [](const TodoTaskPtr& a, const TodoTaskPtr& b) {
-                                                return a->ID >= b->ID;
-                                              }) == all.end();
+    const bool ascending =
+        std::adjacent_find(all.begin(), all.end(), [](const TodoTaskPtr& a, const TodoTaskPtr& b) {
+          return a->ID >= b->ID;
+        }) == all.end();
     sequence_->order = ascending ? Sequence::Order::Ascending : Sequence::Order::Other;
   }
   // With strictly rising IDs a record found by halving is the only one with its ID. A record
@@ -58,9 +57,9 @@ TodoTaskPtr TodoTaskList::Find(int64_t id) const {
 Status TodoTaskList::Remove(int64_t id) {
   if (IndexOf(id) < 0) return Error{"task not found"};
   std::vector<TodoTaskPtr>& all = tasks();
-  all.erase(std::remove_if(all.begin(), all.end(),
-                           [id](const TodoTaskPtr& t) { return t->ID == id; }),
-            all.end());
+  all.erase(
+      std::remove_if(all.begin(), all.end(), [id](const TodoTaskPtr& t) { return t->ID == id; }),
+      all.end());
   return {};
 }
 

@@ -24,8 +24,8 @@ std::vector<int> SplitTracks(int length, const std::vector<int>& given, size_t c
 void Grid::Add(std::unique_ptr<Widget> item, int row, int column, int rowSpan, int colSpan,
                bool focus) {
   if (!item) return;
-  Take(Item{std::move(item), std::max(0, row), std::max(0, column),
-                        std::max(1, rowSpan), std::max(1, colSpan), focus});
+  Take(Item{std::move(item), std::max(0, row), std::max(0, column), std::max(1, rowSpan),
+            std::max(1, colSpan), focus});
 }
 
 bool Grid::HandleMouse(const MouseEvent& ev) {
