@@ -1,7 +1,6 @@
 #include "fuzz/task_difference.h"
 
-#include <map>
-#include <vector>
+#include <string_view>
 
 #include "fuzz/fuzz_check.h"
 #include "tasks/date.h"
@@ -21,12 +20,15 @@ std::string Show(const std::string& text) {
 std::string Show(tasks::Date date) {
   return date.empty() ? "none" : tasks::FormatDate(date);
 }
-std::string Show(const std::vector<std::string>& words) {
+std::string Show(const tasks::CompactText& text) {
+  return ShowBytes(text.view());
+}
+std::string Show(const tasks::WordList& words) {
   std::string out = "[";
-  for (const std::string& word : words) out += (out.size() > 1 ? " " : "") + ShowBytes(word);
+  for (std::string_view word : words) out += (out.size() > 1 ? " " : "") + ShowBytes(word);
   return out + "]";
 }
-std::string Show(const std::map<std::string, std::string>& tags) {
+std::string Show(const tasks::TagMap& tags) {
   std::string out = "{";
   for (const auto& [key, value] : tags) {
     out += (out.size() > 1 ? " " : "") + ShowBytes(key) + ":" + ShowBytes(value);

@@ -1,7 +1,6 @@
 #include "tasks/line_format.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,20 +54,19 @@ std::string_view View(StringPiece piece) {
 }
 
 // The words captured by group 2 of every match: unique, ascending byte order.
-std::vector<std::string> MarkerWords(const RE2& re, std::string_view text) {
-  std::vector<std::string> words;
+WordList MarkerWords(const RE2& re, std::string_view text) {
+  std::vector<std::string_view> words;
   ForEachMatch(re, text, [&](const std::vector<StringPiece>& groups) {
     words.emplace_back(View(groups[2]));
   });
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
-  return words;
+  return WordList(words);
 }
 
 // " @word" for each word in ascending byte order. Decoded records hold their words sorted
 // already; a record filled in by hand may not.
-void AppendWords(std::string& line, std::string_view marker,
-                 const std::vector<std::string>& words) {
+void AppendWords(std::string& line, std::string_view marker, const WordList& words) {
   std::vector<std::string_view> sorted(words.begin(), words.end());
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   for (std::string_view word : sorted) {
@@ -101,7 +99,7 @@ Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line) {
   {
     StringPiece groups[3];
     if (Matches(patterns.priority, original, groups, 3)) {
-      task.Priority = std::string(View(groups[2]));
+      task.Priority = View(groups[2]);
       task.Todo = RemoveAll(patterns.priority, task.Todo);
     }
   }
@@ -127,7 +125,7 @@ Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line) {
   }
 
   if (Matches(patterns.tag, original)) {
-    std::map<std::string, std::string> tags;
+    std::vector<TagMap::value_type> tags;
     std::optional<Error> due_error;
     ForEachMatch(patterns.tag, original, [&](const std::vector<StringPiece>& groups) {
       if (due_error) return;
@@ -141,11 +139,11 @@ Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line) {
         }
         task.DueDate = *date;
       } else {
-        tags[std::string(key)] = std::string(value);
+        tags.emplace_back(key, value);
       }
     });
     if (due_error) return *due_error;
-    task.AdditionalTags = std::move(tags);
+    task.AdditionalTags = TagMap(std::move(tags));
     task.Todo = RemoveAll(patterns.tag, task.Todo);
   }
 

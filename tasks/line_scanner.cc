@@ -165,15 +165,11 @@ std::optional<size_t> LengthOf(const std::optional<PrefixMatch>& match) {
   return match->length;
 }
 
-// The words, unique and in ascending byte order, as the record holds them (with no spare
-// capacity: a large list keeps millions of these).
-std::vector<std::string> UniqueSorted(std::vector<std::string_view>& words) {
+// The words, unique and in ascending byte order, as the record holds them.
+WordList UniqueSorted(std::vector<std::string_view>& words) {
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
-  std::vector<std::string> out;
-  out.reserve(words.size());
-  for (std::string_view word : words) out.emplace_back(word);
-  return out;
+  return WordList(words);
 }
 
 }  // namespace
@@ -197,7 +193,7 @@ Status LineScanner::Decode(std::string_view line, TodoTask& task) {
   }
 
   if (std::optional<PrefixMatch> match = MatchPriority(original)) {
-    task.Priority = std::string(match->group);
+    task.Priority = match->group;
     RemovePrefix(todo, LengthOf(MatchPriority(todo)));
   }
 
@@ -214,6 +210,7 @@ Status LineScanner::Decode(std::string_view line, TodoTask& task) {
   cut_.clear();
   contexts_.clear();
   projects_.clear();
+  tags_.clear();
   for (size_t i = 0; i < original.size();) {
     const size_t space_start = i;
     const size_t word_start = SkipSpaces(original, i);
@@ -230,7 +227,7 @@ Status LineScanner::Decode(std::string_view line, TodoTask& task) {
         if (!date) return date.error();
         task.DueDate = *date;
       } else {
-        task.AdditionalTags.insert_or_assign(std::string(tag->key), std::string(tag->value));
+        tags_.emplace_back(tag->key, tag->value);
       }
     } else {
       continue;
@@ -240,6 +237,7 @@ Status LineScanner::Decode(std::string_view line, TodoTask& task) {
   }
   if (!contexts_.empty()) task.Contexts = UniqueSorted(contexts_);
   if (!projects_.empty()) task.Projects = UniqueSorted(projects_);
+  if (!tags_.empty()) task.AdditionalTags = TagMap(tags_);
 
   // What remains of the description, trimmed, copied once at its exact length.
   kept_.clear();

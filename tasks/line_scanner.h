@@ -30,6 +30,7 @@ class LineScanner {
   std::vector<Span> kept_;
   std::vector<std::string_view> contexts_;
   std::vector<std::string_view> projects_;
+  std::vector<TagMap::value_type> tags_;  // key and value, as read
 };
 
 }  // namespace tasks

@@ -1,24 +1,27 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "tasks/compact_text.h"
 #include "tasks/date.h"
+#include "tasks/tag_map.h"
+#include "tasks/word_list.h"
 
 namespace tasks {
 
-// One task as decoded from one todo.txt line.
+// One task as decoded from one todo.txt line. A list keeps a record for each of up to
+// millions of lines, so the fields that are short or empty for most tasks are held in
+// one-word compact forms rather than in std::string, std::vector and std::map.
 struct TodoTask {
-  int64_t ID = 0;                     // number within its own list; never written to a file
-  std::string Original;               // the line as read, trimmed; empty for typed-in tasks
-  std::string Todo;                   // the description with every marker taken out
-  std::string Priority;               // "A".."Z", or empty
-  std::vector<std::string> Projects;  // without "+", unique, ascending byte order
-  std::vector<std::string> Contexts;  // without "@", unique, ascending byte order
-  std::map<std::string, std::string> AdditionalTags;  // key:value tags other than due
+  int64_t ID = 0;         // number within its own list; never written to a file
+  std::string Original;   // the line as read, trimmed; empty for typed-in tasks
+  std::string Todo;       // the description with every marker taken out
+  CompactText Priority;   // "A".."Z", or empty
+  WordList Projects;      // without "+", unique, ascending byte order
+  WordList Contexts;      // without "@", unique, ascending byte order
+  TagMap AdditionalTags;  // key:value tags other than due
   Date CreatedDate;
   Date DueDate;
   Date CompletedDate;
@@ -31,11 +34,13 @@ struct TodoTask {
   // comment and blank lines that stood just before the task, each with a "\n".
   // (Pristine sits beside Completed so that the two flags share one word of the record.)
   bool Pristine = false;
-  std::string Raw;
-  std::string Preamble;
+  CompactText Raw;
+  CompactText Preamble;
 
   // The line as it was read (Raw, or Original when Raw is empty).
-  const std::string& ReadLine() const { return Raw.empty() ? Original : Raw; }
+  std::string_view ReadLine() const {
+    return Raw.empty() ? std::string_view(Original) : Raw.view();
+  }
 };
 
 }  // namespace tasks

@@ -33,8 +33,8 @@ struct Addition {
   bool appended = false;
 };
 
-Addition AppendUnlessPresent(TodoTaskList& list, const std::string& text,
-                             const std::string& priority, bool completed) {
+Addition AppendUnlessPresent(TodoTaskList& list, const std::string& text, std::string_view priority,
+                             bool completed) {
   if (text.empty()) return {};
   for (const auto& task : list) {
     if (task->Todo == text) return {task->ID, false};
@@ -63,7 +63,8 @@ bool RemoveKeepingComments(TodoTaskList& list, int64_t id) {
       continue;
     }
     if (!orphaned.empty()) {
-      task->Preamble = orphaned + task->Preamble;
+      orphaned += task->Preamble;
+      task->Preamble = orphaned;
       orphaned.clear();
     }
     kept.push_back(task);
@@ -76,7 +77,7 @@ bool RemoveKeepingComments(TodoTaskList& list, int64_t id) {
 
 // The only priorities a change may set; anything else leaves the old one, so a change can
 // never clear a priority.
-bool IsPriorityLetter(const std::string& priority) {
+bool IsPriorityLetter(std::string_view priority) {
   return priority.size() == 1 && priority[0] >= 'A' && priority[0] <= 'Z';
 }
 
@@ -161,7 +162,7 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   return rebuildLinkLists();
 }
 
-tasks::Result<int64_t> Todos::AddMainItem(const std::string& text, const std::string& priority,
+tasks::Result<int64_t> Todos::AddMainItem(const std::string& text, std::string_view priority,
                                           bool completed) {
   Addition added = AppendUnlessPresent(MainList, text, priority, completed);
   if (!added.appended) return added.id;
@@ -169,7 +170,7 @@ tasks::Result<int64_t> Todos::AddMainItem(const std::string& text, const std::st
   return added.id;
 }
 
-tasks::Result<int64_t> Todos::AddExecItem(const std::string& text, const std::string& priority,
+tasks::Result<int64_t> Todos::AddExecItem(const std::string& text, std::string_view priority,
                                           bool completed) {
   Addition added = AppendUnlessPresent(ExecList, text, priority, completed);
   if (!added.appended) return added.id;
@@ -210,12 +211,12 @@ Status Todos::Swap(bool main, size_t first, size_t second) {
 }
 
 void Todos::MainListChanged(int64_t id, const std::string& text, bool completed,
-                            const std::string& priority) {
+                            std::string_view priority) {
   change(MainList, &Todos::saveMain, id, text, completed, priority);
 }
 
 void Todos::ExecListChanged(int64_t id, const std::string& text, bool completed,
-                            const std::string& priority) {
+                            std::string_view priority) {
   change(ExecList, &Todos::saveExec, id, text, completed, priority);
 }
 
@@ -263,7 +264,7 @@ Status Todos::rebuildLinkLists() {
 }
 
 void Todos::change(TodoTaskList& list, Status (Todos::*save)(), int64_t id, const std::string& text,
-                   bool completed, const std::string& priority) {
+                   bool completed, std::string_view priority) {
   TodoTaskPtr task = list.Find(id);
   if (!task) {
     Log("got an update event for task " + std::to_string(id) + " that wasn't in the main list");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -58,11 +59,11 @@ struct Todos {
 
   // Appends a task to the main list and writes it. An empty text gives -1, a text already
   // on the list that task's ID; neither writes. On a failed write the task stays listed.
-  tasks::Result<int64_t> AddMainItem(const std::string& text, const std::string& priority,
+  tasks::Result<int64_t> AddMainItem(const std::string& text, std::string_view priority,
                                      bool completed);
   // The same for the day list, then relinks (which may append a twin to the main list and
   // write it) and writes the day list.
-  tasks::Result<int64_t> AddExecItem(const std::string& text, const std::string& priority,
+  tasks::Result<int64_t> AddExecItem(const std::string& text, std::string_view priority,
                                      bool completed);
 
   // Removes the main-list task and its day-list twin, relinks, and writes the main list,
@@ -79,9 +80,9 @@ struct Todos {
   // letter "A".."Z" replaces the priority. Writes the list when anything differs; an unknown
   // ID and a failed write are logged, not returned. Links are left as they are.
   void MainListChanged(int64_t id, const std::string& text, bool completed,
-                       const std::string& priority);
+                       std::string_view priority);
   void ExecListChanged(int64_t id, const std::string& text, bool completed,
-                       const std::string& priority);
+                       std::string_view priority);
 
   // Looks whether another program changed a list file since the store last read or wrote
   // it, and reads such a list again (tasks numbered anew, links rebuilt). A list with a
@@ -111,7 +112,7 @@ struct Todos {
   FileWatch execWatch_;
 
   void change(tasks::TodoTaskList& list, tasks::Status (Todos::*save)(), int64_t id,
-              const std::string& text, bool completed, const std::string& priority);
+              const std::string& text, bool completed, std::string_view priority);
   tasks::Status saveMain();
   tasks::Status saveExec();
 };

@@ -127,10 +127,10 @@ void UI::clone() {
   if (size_t(row) + 1 < todos.MainList.size()) todoList->Select(row + 1, selection.column);
 }
 
-std::vector<std::string> UI::getContexts(const std::vector<std::string>& contexts) const {
+tasks::WordList UI::getContexts(const tasks::WordList& contexts) const {
   return contexts;
 }
-std::vector<std::string> UI::getProjects(const std::vector<std::string>& projects) const {
+tasks::WordList UI::getProjects(const tasks::WordList& projects) const {
   return projects;
 }
 tasks::Date UI::getDueDate(tasks::Date due) const {

@@ -10,9 +10,9 @@ constexpr tui::Color kCompletedColor = tui::Color::Palette(2);
 constexpr tui::Color kContextColor = tui::Color::Palette(201);
 constexpr tui::Color kProjectColor = tui::Color::Palette(202);
 
-std::string Join(const std::vector<std::string>& words) {
+std::string Join(const tasks::WordList& words) {
   std::string out;
-  for (const std::string& w : words) {
+  for (std::string_view w : words) {
     if (!out.empty()) out += ", ";
     out += w;
   }
@@ -20,7 +20,7 @@ std::string Join(const std::vector<std::string>& words) {
 }
 
 // "A" is 165 through "Z" at 190; no priority is 100.
-tui::Color PriorityColor(const std::string& priority) {
+tui::Color PriorityColor(std::string_view priority) {
   int code = priority.empty() ? 0 : static_cast<unsigned char>(priority[0]);
   int entry = 100 + code;
   return entry <= 255 ? tui::Color::Palette(uint8_t(entry)) : tui::Color::Default();
@@ -38,7 +38,7 @@ std::optional<tui::TableCell> ListContent::GetCell(int row, int column) const {
       if (task.Completed) cell.color = kCompletedColor;
       break;
     case 1:
-      cell.text = task.Priority;
+      cell.text = task.Priority.str();
       cell.color = PriorityColor(task.Priority);
       cell.maxWidth = 1;
       break;

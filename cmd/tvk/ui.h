@@ -52,8 +52,8 @@ struct UI {
   void clone();
 
   // Editor hooks for contexts, projects and the due date: each gives its value back.
-  std::vector<std::string> getContexts(const std::vector<std::string>& contexts) const;
-  std::vector<std::string> getProjects(const std::vector<std::string>& projects) const;
+  tasks::WordList getContexts(const tasks::WordList& contexts) const;
+  tasks::WordList getProjects(const tasks::WordList& projects) const;
   tasks::Date getDueDate(tasks::Date due) const;
 
   // Opens the one-line prompt over the panes; `callback` runs with the text on Enter, not at

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,9 @@ struct LineCase {
   std::string completedDate = "";
   std::string priority = "";
   std::string createdDate = "";
-  std::vector<std::string> contexts = {};
-  std::vector<std::string> projects = {};
-  std::map<std::string, std::string> tags = {};
+  WordList contexts = {};
+  WordList projects = {};
+  TagMap tags = {};
   std::string dueDate = "";
 };
 

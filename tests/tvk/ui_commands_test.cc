@@ -131,8 +131,8 @@ TEST_F(CommandTest, ContextsProjectsAndDueChangeNothingButTheTwinInMemory) {
     EXPECT_EQ(DayStamp(), day) << key;
   }
   const tasks::TodoTask& twin = *todos_->ExecList[0];
-  EXPECT_EQ(twin.Contexts, std::vector<std::string>{"a"});
-  EXPECT_EQ(twin.Projects, std::vector<std::string>{"p"});
+  EXPECT_EQ(twin.Contexts, tasks::WordList{"a"});
+  EXPECT_EQ(twin.Projects, tasks::WordList{"p"});
   EXPECT_EQ(tasks::FormatDate(twin.DueDate), "2027-01-01");
   // The next write of the day list carries them.
   Keys("<tab>x");

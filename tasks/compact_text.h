@@ -1,0 +1,75 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace tasks {
+
+// Text in one machine word: up to seven bytes inside the word, longer text in one heap
+// block that starts with its length. A task record has several fields that are empty or
+// a few bytes long for almost every task (priority, markers, tags, the blanks and comments
+// around a line); as std::string each would cost 32 bytes of every record, a third of the
+// memory of a loaded list of a million tasks. The text is set whole, never edited in place.
+class CompactText {
+ public:
+  CompactText() = default;
+  CompactText(std::string_view text) { assign(text); }  // NOLINT: a drop-in for text
+  CompactText(const std::string& text) : CompactText(std::string_view(text)) {}
+  CompactText(const char* text) : CompactText(std::string_view(text)) {}
+  CompactText(const CompactText& other) : CompactText(other.view()) {}
+  CompactText(CompactText&& other) noexcept : word_(other.word_) { other.word_ = kEmpty; }
+  CompactText& operator=(const CompactText& other) {
+    if (this != &other) assign(other.view());
+    return *this;
+  }
+  CompactText& operator=(CompactText&& other) noexcept {
+    if (this != &other) {
+      release();
+      word_ = other.word_;
+      other.word_ = kEmpty;
+    }
+    return *this;
+  }
+  ~CompactText() { release(); }
+
+  std::string_view view() const;
+  operator std::string_view() const { return view(); }  // NOLINT: reads like a string
+  std::string str() const { return std::string(view()); }
+  size_t size() const { return view().size(); }
+  bool empty() const { return word_ == kEmpty; }
+  char operator[](size_t i) const { return view()[i]; }
+  void clear() {
+    release();
+    word_ = kEmpty;
+  }
+
+  friend bool operator==(const CompactText& a, const CompactText& b) {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const CompactText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const CompactText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const CompactText& a, const char* b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const CompactText& text) {
+    return out << text.view();
+  }
+
+ private:
+  // The word's lowest byte tells the two forms apart. Set (odd): the text is inside the
+  // word, its length times two plus one in the lowest byte and its bytes in the seven
+  // others. Clear (even): the word is the address of the heap block, which is aligned.
+  static_assert(std::endian::native == std::endian::little, "the inline form's byte order");
+  static constexpr size_t kInlineBytes = sizeof(uint64_t) - 1;
+  static constexpr uint64_t kEmpty = 1;
+
+  bool isInline() const { return (word_ & 1) != 0; }
+  void assign(std::string_view text);
+  void release();
+
+  uint64_t word_ = kEmpty;
+};
+
+}  // namespace tasks

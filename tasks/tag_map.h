@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tasks/compact_text.h"
+
+namespace tasks {
+
+// A task's key:value tags: one value per key, in ascending byte order of the keys, packed
+// in one CompactText. Half the tasks of a typical list have no tag and most others one
+// short one, which then costs no allocation; as a std::map each tag was a 100-byte node.
+class TagMap {
+ public:
+  using value_type = std::pair<std::string_view, std::string_view>;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TagMap::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = value_type;
+
+    const_iterator() = default;
+    value_type operator*() const;
+    const_iterator& operator++();
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+      return a.at_ == b.at_;
+    }
+
+   private:
+    friend class TagMap;
+    explicit const_iterator(const char* at) : at_(at) {}
+    const char* at_ = nullptr;
+  };
+  using iterator = const_iterator;
+
+  TagMap() = default;
+  // Tags in the order they were read: a later tag's value replaces an earlier one's with
+  // the same key.
+  TagMap(std::initializer_list<value_type> tags) : TagMap(std::vector<value_type>(tags)) {}
+  explicit TagMap(std::vector<value_type> tags);
+
+  const_iterator begin() const { return const_iterator(packed().data()); }
+  const_iterator end() const { return const_iterator(packed().data() + packed().size()); }
+  bool empty() const { return packed_.empty(); }
+  size_t size() const { return static_cast<size_t>(std::distance(begin(), end())); }
+  std::optional<std::string_view> Find(std::string_view key) const;
+
+  friend bool operator==(const TagMap& a, const TagMap& b) { return a.packed_ == b.packed_; }
+  friend std::ostream& operator<<(std::ostream& out, const TagMap& tags);
+
+ private:
+  std::string_view packed() const { return packed_.view(); }
+
+  CompactText packed_;
+};
+
+}  // namespace tasks
