@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -36,7 +37,22 @@ class CompactText {
   }
   ~CompactText() { release(); }
 
-  std::string_view view() const;
+  // Text of `size` bytes that write(char* bytes) puts in place, with no copy in between.
+  template <typename Write>
+  static CompactText Make(size_t size, Write write) {
+    CompactText text;
+    write(text.allocate(size));
+    return text;
+  }
+
+  std::string_view view() const {
+    if (isInline()) {
+      return {reinterpret_cast<const char*>(&word_) + 1, static_cast<size_t>((word_ & 0xff) >> 1)};
+    }
+    size_t size;
+    std::memcpy(&size, reinterpret_cast<const char*>(word_), sizeof size);
+    return {reinterpret_cast<const char*>(word_) + sizeof size, size};
+  }
   operator std::string_view() const { return view(); }  // NOLINT: reads like a string
   std::string str() const { return std::string(view()); }
   size_t size() const { return view().size(); }
@@ -66,6 +82,8 @@ class CompactText {
   static constexpr uint64_t kEmpty = 1;
 
   bool isInline() const { return (word_ & 1) != 0; }
+  // Room for `size` bytes in an empty text, in the form that the size calls for.
+  char* allocate(size_t size);
   void assign(std::string_view text);
   void release();
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -185,45 +186,75 @@ Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& 
 
 namespace {
 
-// A task's bytes in the file: the lines before it, its own line, and the line end.
-void AppendTask(std::string& out, const TodoTask& task) {
-  out += task.Preamble;
-  if (task.Pristine) {
-    out += task.ReadLine();
-  } else {
-    out += EncodeTaskLine(task);
+// Gathers a list's bytes into pieces of about kWritePieceBytes for the sink. Each task's
+// bytes are copied straight into room made for them: a save copies every line of the list,
+// and std::string's append, three calls a line, cost more than the copying itself.
+class PieceWriter {
+ public:
+  explicit PieceWriter(const ContentSink& write) : write_(write) {}
+
+  // Room for n more bytes, after the piece so far is handed on when they would overfill
+  // it; null when the sink failed.
+  char* Room(size_t n) {
+    if (used_ > 0 && used_ + n > kWritePieceBytes) {
+      if (!write_(std::string_view(piece_.data(), used_))) return nullptr;
+      used_ = 0;
+    }
+    if (piece_.size() < used_ + n) {
+      // Grows as needed: a short list never pays for a full piece.
+      piece_.resize(std::max(used_ + n, std::min(2 * piece_.size(), kWritePieceBytes)));
+    }
+    char* at = piece_.data() + used_;
+    used_ += n;
+    return at;
   }
-  out += '\n';
+
+  bool Finish() { return write_(std::string_view(piece_.data(), used_)); }
+
+ private:
+  const ContentSink& write_;
+  std::string piece_;  // its size is the room made so far
+  size_t used_ = 0;
+};
+
+void Put(char*& at, std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+  at += bytes.size();
+}
+
+// A task's bytes in the file: the lines before it, its own line, and the line end.
+bool WriteTask(PieceWriter& out, const TodoTask& task) {
+  std::string encoded;
+  if (!task.Pristine) encoded = EncodeTaskLine(task);
+  const std::string_view line = task.Pristine ? task.ReadLine() : std::string_view(encoded);
+  const std::string_view preamble = task.Preamble.view();
+  char* at = out.Room(preamble.size() + line.size() + 1);
+  if (at == nullptr) return false;
+  Put(at, preamble);
+  Put(at, line);
+  *at = '\n';
+  return true;
 }
 
 }  // namespace
 
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write) {
-  // Grows as needed: a short list never pays for a full piece.
-  std::string piece;
+  PieceWriter out(write);
   for (const TodoTaskPtr& task : list) {
-    AppendTask(piece, *task);
-    if (piece.size() >= kWritePieceBytes) {
-      if (!write(piece)) return false;
-      piece.clear();
-    }
+    if (!WriteTask(out, *task)) return false;
   }
-  piece += list.Trailer;
-  return write(piece);
+  char* at = out.Room(list.Trailer.size());
+  if (at == nullptr) return false;
+  Put(at, list.Trailer);
+  return out.Finish();
 }
 
 std::string RenderTaskList(const TodoTaskList& list) {
-  // Sized first, so that a large list is built in one allocation instead of regrowing
-  // (each regrowth copies everything so far). A changed task's line is only estimated.
-  size_t size = list.Trailer.size();
-  for (const TodoTaskPtr& task : list) {
-    size += task->Preamble.size() + 1 +
-            (task->Pristine ? task->ReadLine().size() : task->Original.size() + task->Todo.size());
-  }
   std::string content;
-  content.reserve(size);
-  for (const TodoTaskPtr& task : list) AppendTask(content, *task);
-  content += list.Trailer;
+  WriteTaskList(list, [&content](std::string_view piece) {
+    content += piece;
+    return true;
+  });
   return content;
 }
 

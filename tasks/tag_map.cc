@@ -1,7 +1,6 @@
 #include "tasks/tag_map.h"
 
 #include <algorithm>
-#include <string>
 
 #include "tasks/length_prefixed.h"
 
@@ -19,18 +18,29 @@ TagMap::const_iterator& TagMap::const_iterator::operator++() {
   return *this;
 }
 
-TagMap::TagMap(std::vector<value_type> tags) {
-  // A stable sort keeps equal keys in reading order, so the last of each run is the one
-  // that stays. Sorting once keeps a line of thousands of tags from costing their square.
-  std::stable_sort(tags.begin(), tags.end(),
-                   [](const value_type& a, const value_type& b) { return a.first < b.first; });
-  std::string packed;
-  for (size_t i = 0; i < tags.size(); ++i) {
-    if (i + 1 < tags.size() && tags[i + 1].first == tags[i].first) continue;
-    AppendLengthPrefixed(packed, tags[i].first);
-    AppendLengthPrefixed(packed, tags[i].second);
+TagMap::TagMap(std::span<value_type> tags) {
+  const auto by_key = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+  // Tags read from a line are mostly one or two in order already. Otherwise a stable sort
+  // keeps equal keys in reading order, so the last of each run is the one that stays;
+  // sorting once keeps a line of thousands of tags from costing their square.
+  if (!std::is_sorted(tags.begin(), tags.end(), by_key)) {
+    std::stable_sort(tags.begin(), tags.end(), by_key);
   }
-  packed_ = CompactText(packed);
+  const auto replaced = [&tags](size_t i) {
+    return i + 1 < tags.size() && tags[i + 1].first == tags[i].first;
+  };
+  size_t size = 0;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (!replaced(i))
+      size += LengthPrefixedSize(tags[i].first) + LengthPrefixedSize(tags[i].second);
+  }
+  packed_ = CompactText::Make(size, [&](char* out) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+      if (replaced(i)) continue;
+      WriteLengthPrefixed(out, tags[i].first);
+      WriteLengthPrefixed(out, tags[i].second);
+    }
+  });
 }
 
 std::optional<std::string_view> TagMap::Find(std::string_view key) const {

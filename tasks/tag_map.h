@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -51,7 +52,9 @@ class TagMap {
   // Tags in the order they were read: a later tag's value replaces an earlier one's with
   // the same key.
   TagMap(std::initializer_list<value_type> tags) : TagMap(std::vector<value_type>(tags)) {}
-  explicit TagMap(std::vector<value_type> tags);
+  explicit TagMap(std::vector<value_type>&& tags) : TagMap(std::span(tags)) {}
+  // The same, with the tags sorted in place: a decoder passes its scratch space.
+  explicit TagMap(std::span<value_type> tags);
 
   const_iterator begin() const { return const_iterator(packed().data()); }
   const_iterator end() const { return const_iterator(packed().data() + packed().size()); }

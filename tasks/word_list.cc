@@ -1,5 +1,7 @@
 #include "tasks/word_list.h"
 
+#include <cstring>
+
 #include "tasks/length_prefixed.h"
 
 namespace tasks {
@@ -15,15 +17,19 @@ WordList::const_iterator& WordList::const_iterator::operator++() {
 }
 
 WordList::WordList(std::span<const std::string_view> words) {
-  std::string packed;
-  for (std::string_view word : words) AppendLengthPrefixed(packed, word);
-  packed_ = CompactText(packed);
+  size_t size = 0;
+  for (std::string_view word : words) size += LengthPrefixedSize(word);
+  packed_ = CompactText::Make(size, [words](char* out) {
+    for (std::string_view word : words) WriteLengthPrefixed(out, word);
+  });
 }
 
 void WordList::push_back(std::string_view word) {
-  std::string packed(packed_.view());
-  AppendLengthPrefixed(packed, word);
-  packed_ = CompactText(packed);
+  const std::string_view before = packed();
+  packed_ = CompactText::Make(before.size() + LengthPrefixedSize(word), [&](char* out) {
+    if (!before.empty()) std::memcpy(out, before.data(), before.size());
+    WriteLengthPrefixed(out += before.size(), word);
+  });
 }
 
 std::ostream& operator<<(std::ostream& out, const WordList& words) {
