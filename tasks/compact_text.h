@@ -17,8 +17,10 @@ namespace tasks {
 // memory of a loaded list of a million tasks. The text is set whole, never edited in place.
 class CompactText {
  public:
+  // Implicit, from any text and to a view, so that the fields read and take text as the
+  // std::string fields that they replace did.
   CompactText() = default;
-  CompactText(std::string_view text) { assign(text); }  // NOLINT: a drop-in for text
+  CompactText(std::string_view text) { assign(text); }
   CompactText(const std::string& text) : CompactText(std::string_view(text)) {}
   CompactText(const char* text) : CompactText(std::string_view(text)) {}
   CompactText(const CompactText& other) : CompactText(other.view()) {}
@@ -53,7 +55,7 @@ class CompactText {
     std::memcpy(&size, reinterpret_cast<const char*>(word_), sizeof size);
     return {reinterpret_cast<const char*>(word_) + sizeof size, size};
   }
-  operator std::string_view() const { return view(); }  // NOLINT: reads like a string
+  operator std::string_view() const { return view(); }
   std::string str() const { return std::string(view()); }
   size_t size() const { return view().size(); }
   bool empty() const { return word_ == kEmpty; }

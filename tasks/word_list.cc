@@ -28,7 +28,8 @@ void WordList::push_back(std::string_view word) {
   const std::string_view before = packed();
   packed_ = CompactText::Make(before.size() + LengthPrefixedSize(word), [&](char* out) {
     if (!before.empty()) std::memcpy(out, before.data(), before.size());
-    WriteLengthPrefixed(out += before.size(), word);
+    out += before.size();
+    WriteLengthPrefixed(out, word);
   });
 }
 

@@ -40,7 +40,7 @@ TEST(CompactTextTest, KeepsEveryLengthAndByte) {
     EXPECT_EQ(copy, compact);
     CompactText moved = std::move(copy);
     EXPECT_EQ(moved.view(), text);
-    EXPECT_TRUE(copy.empty());  // NOLINT: a moved-from text is empty, and usable
+    EXPECT_TRUE(copy.empty());  // a moved-from text is empty, and usable
     copy = "again";
     EXPECT_EQ(copy, "again");
   }
