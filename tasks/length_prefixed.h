@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace tasks {
 
@@ -42,5 +45,48 @@ inline std::string_view ReadLengthPrefixed(const char*& at) {
   at += length;
   return text;
 }
+
+// A forward iterator over packed entries of one text each (words) or two (a key, then its
+// value), giving views of the packed bytes.
+template <int kTexts>
+class LengthPrefixedIterator {
+  static_assert(kTexts == 1 || kTexts == 2);
+
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = std::conditional_t<kTexts == 1, std::string_view,
+                                        std::pair<std::string_view, std::string_view>>;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const value_type*;
+  using reference = value_type;
+
+  LengthPrefixedIterator() = default;
+  explicit LengthPrefixedIterator(const char* at) : at_(at) {}
+
+  value_type operator*() const {
+    const char* at = at_;
+    if constexpr (kTexts == 1) {
+      return ReadLengthPrefixed(at);
+    } else {
+      const std::string_view key = ReadLengthPrefixed(at);
+      return {key, ReadLengthPrefixed(at)};
+    }
+  }
+  LengthPrefixedIterator& operator++() {
+    for (int i = 0; i < kTexts; ++i) ReadLengthPrefixed(at_);
+    return *this;
+  }
+  LengthPrefixedIterator operator++(int) {
+    LengthPrefixedIterator before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const LengthPrefixedIterator& a, const LengthPrefixedIterator& b) {
+    return a.at_ == b.at_;
+  }
+
+ private:
+  const char* at_ = nullptr;
+};
 
 }  // namespace tasks

@@ -2,21 +2,7 @@
 
 #include <algorithm>
 
-#include "tasks/length_prefixed.h"
-
 namespace tasks {
-
-TagMap::value_type TagMap::const_iterator::operator*() const {
-  const char* at = at_;
-  const std::string_view key = ReadLengthPrefixed(at);
-  return {key, ReadLengthPrefixed(at)};
-}
-
-TagMap::const_iterator& TagMap::const_iterator::operator++() {
-  ReadLengthPrefixed(at_);
-  ReadLengthPrefixed(at_);
-  return *this;
-}
 
 TagMap::TagMap(std::span<value_type> tags) {
   const auto by_key = [](const value_type& a, const value_type& b) { return a.first < b.first; };

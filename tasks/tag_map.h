@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tasks/compact_text.h"
+#include "tasks/length_prefixed.h"
 
 namespace tasks {
 
@@ -21,31 +22,7 @@ class TagMap {
  public:
   using value_type = std::pair<std::string_view, std::string_view>;
 
-  class const_iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = TagMap::value_type;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const value_type*;
-    using reference = value_type;
-
-    const_iterator() = default;
-    value_type operator*() const;
-    const_iterator& operator++();
-    const_iterator operator++(int) {
-      const_iterator before = *this;
-      ++*this;
-      return before;
-    }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) {
-      return a.at_ == b.at_;
-    }
-
-   private:
-    friend class TagMap;
-    explicit const_iterator(const char* at) : at_(at) {}
-    const char* at_ = nullptr;
-  };
+  using const_iterator = LengthPrefixedIterator<2>;
   using iterator = const_iterator;
 
   TagMap() = default;

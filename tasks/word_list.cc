@@ -2,19 +2,7 @@
 
 #include <cstring>
 
-#include "tasks/length_prefixed.h"
-
 namespace tasks {
-
-std::string_view WordList::const_iterator::operator*() const {
-  const char* at = at_;
-  return ReadLengthPrefixed(at);
-}
-
-WordList::const_iterator& WordList::const_iterator::operator++() {
-  ReadLengthPrefixed(at_);
-  return *this;
-}
 
 WordList::WordList(std::span<const std::string_view> words) {
   size_t size = 0;

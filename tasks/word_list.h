@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tasks/compact_text.h"
+#include "tasks/length_prefixed.h"
 
 namespace tasks {
 
@@ -17,31 +18,7 @@ namespace tasks {
 // keeps the words in the order they were given; the decoder gives them unique and sorted.
 class WordList {
  public:
-  class const_iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const std::string_view*;
-    using reference = std::string_view;
-
-    const_iterator() = default;
-    std::string_view operator*() const;
-    const_iterator& operator++();
-    const_iterator operator++(int) {
-      const_iterator before = *this;
-      ++*this;
-      return before;
-    }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) {
-      return a.at_ == b.at_;
-    }
-
-   private:
-    friend class WordList;
-    explicit const_iterator(const char* at) : at_(at) {}
-    const char* at_ = nullptr;
-  };
+  using const_iterator = LengthPrefixedIterator<1>;
   using iterator = const_iterator;
   using value_type = std::string_view;
 
