@@ -13,6 +13,9 @@ namespace {
 constexpr std::string_view kTempMarker = ".tvk-tmp-";
 constexpr size_t kTempSuffixLength = 6;
 constexpr int kTempNameAttempts = 100;
+// How many written bytes a save lets gather before it starts them towards the disk: large
+// enough that the disk gets long runs, small enough to overlap with building the rest.
+constexpr size_t kWritebackStartBytes = 4 * 1024 * 1024;
 // The kernel's own limit on links followed in one path lookup.
 constexpr int kMaxLinkHops = 40;
 
@@ -81,11 +84,21 @@ bool WriteAll(int fd, std::string_view content, const FileOps& ops) {
   return true;
 }
 
-// Runs the source into the descriptor and counts the bytes written.
+// Runs the source into the descriptor and counts the bytes written. Every few megabytes the
+// bytes written so far are sent on their way to the disk while the rest is still being
+// built, so that the fsync at the end of a large save waits for the last stretch only. It
+// is a hint: the fsync still decides, and where it is not supported nothing is lost.
 bool WriteContent(int fd, const ContentSource& content, const FileOps& ops, size_t& length) {
+  size_t started = 0;  // bytes already sent towards the disk
   return content([&](std::string_view piece) {
     length += piece.size();
-    return WriteAll(fd, piece, ops);
+    if (!WriteAll(fd, piece, ops)) return false;
+    if (length - started >= kWritebackStartBytes) {
+      (void)::sync_file_range(fd, off64_t(started), off64_t(length - started),
+                              SYNC_FILE_RANGE_WRITE);
+      started = length;
+    }
+    return true;
   });
 }
 
