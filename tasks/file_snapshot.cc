@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -11,39 +12,8 @@
 namespace tasks {
 namespace {
 
-// The read size of ReadFileSnapshotInPieces.
+// The read size of ReadPieces.
 constexpr size_t kPieceBytes = 256 * 1024;
-
-// The constants and steps of xxHash64.
-constexpr uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
-constexpr uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
-constexpr uint64_t kPrime3 = 0x165667B19E3779F9ull;
-constexpr uint64_t kPrime4 = 0x85EBCA77C2B2AE63ull;
-constexpr uint64_t kPrime5 = 0x27D4EB2F165667C5ull;
-
-constexpr uint64_t RotateLeft(uint64_t x, int bits) {
-  return (x << bits) | (x >> (64 - bits));
-}
-
-uint64_t Read64(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-uint32_t Read32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-constexpr uint64_t Round(uint64_t lane, uint64_t input) {
-  return RotateLeft(lane + input * kPrime2, 31) * kPrime1;
-}
-
-constexpr uint64_t MergeLane(uint64_t hash, uint64_t lane) {
-  return (hash ^ Round(0, lane)) * kPrime1 + kPrime4;
-}
 
 FileSnapshot FromStatus(const struct stat& st) {
   FileSnapshot s;
@@ -58,70 +28,40 @@ FileSnapshot FromStatus(const struct stat& st) {
 
 }  // namespace
 
-ContentHasher::ContentHasher() : lanes_{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1} {}
-
-void ContentHasher::AddStripe(const unsigned char* stripe) {
-  for (int lane = 0; lane < 4; ++lane)
-    lanes_[lane] = Round(lanes_[lane], Read64(stripe + 8 * lane));
+void ContentHasher::Add(std::string_view piece) {
+  totalBytes_ += piece.size();
+  while (!piece.empty()) {
+    const size_t taken = std::min(piece.size(), size_t(kBlockBytes - block_.size()));
+    block_.Add(piece.substr(0, taken));
+    piece.remove_prefix(taken);
+    if (block_.size() == kBlockBytes) {
+      digests_.push_back(block_.Finish());
+      block_ = XxHash64();
+    }
+  }
 }
 
-void ContentHasher::Add(std::string_view piece) {
-  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
-  size_t left = piece.size();
-  totalBytes_ += left;
-  if (pendingBytes_ > 0) {
-    const size_t taken = std::min(kStripeBytes - pendingBytes_, left);
-    std::memcpy(pending_ + pendingBytes_, p, taken);
-    pendingBytes_ += taken;
-    p += taken;
-    left -= taken;
-    if (pendingBytes_ < kStripeBytes) return;
-    AddStripe(pending_);
-    pendingBytes_ = 0;
-  }
-  // The lanes live in locals through the loop: the bytes are read through a char pointer,
-  // which may alias the members, so working on lanes_ directly would store and reload them
-  // at every stripe.
-  uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
-  for (; left >= kStripeBytes; p += kStripeBytes, left -= kStripeBytes) {
-    a = Round(a, Read64(p));
-    b = Round(b, Read64(p + 8));
-    c = Round(c, Read64(p + 16));
-    d = Round(d, Read64(p + 24));
-  }
-  lanes_[0] = a;
-  lanes_[1] = b;
-  lanes_[2] = c;
-  lanes_[3] = d;
-  if (left > 0) std::memcpy(pending_, p, left);
-  pendingBytes_ = left;
+void ContentHasher::Append(const ContentHasher& rest) {
+  if (rest.totalBytes_ == 0) return;
+  assert(block_.size() == 0);
+  digests_.insert(digests_.end(), rest.digests_.begin(), rest.digests_.end());
+  block_ = rest.block_;
+  totalBytes_ += rest.totalBytes_;
 }
 
 uint64_t ContentHasher::Finish() const {
-  uint64_t hash = kPrime5;
-  if (totalBytes_ >= kStripeBytes) {
-    hash = RotateLeft(lanes_[0], 1) + RotateLeft(lanes_[1], 7) + RotateLeft(lanes_[2], 12) +
-           RotateLeft(lanes_[3], 18);
-    for (uint64_t lane : lanes_) hash = MergeLane(hash, lane);
-  }
-  hash += totalBytes_;
-  const unsigned char* p = pending_;
-  size_t left = pendingBytes_;
-  for (; left >= 8; p += 8, left -= 8) {
-    hash = RotateLeft(hash ^ Round(0, Read64(p)), 27) * kPrime1 + kPrime4;
-  }
-  if (left >= 4) {
-    hash = RotateLeft(hash ^ (uint64_t(Read32(p)) * kPrime1), 23) * kPrime2 + kPrime3;
-    p += 4;
-    left -= 4;
-  }
-  for (; left > 0; ++p, --left) hash = RotateLeft(hash ^ (*p * kPrime5), 11) * kPrime1;
-  hash ^= hash >> 33;
-  hash *= kPrime2;
-  hash ^= hash >> 29;
-  hash *= kPrime3;
-  hash ^= hash >> 32;
-  return hash;
+  if (totalBytes_ <= kBlockBytes) return digests_.empty() ? block_.Finish() : digests_.front();
+  // The blocks' hashes, the last partial block's and the length, hashed once more.
+  XxHash64 outer;
+  auto add = [&outer](uint64_t value) {
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = (unsigned char)(value >> (8 * i));
+    outer.Add(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  };
+  for (uint64_t digest : digests_) add(digest);
+  if (block_.size() > 0) add(block_.Finish());
+  add(totalBytes_);
+  return outer.Finish();
 }
 
 uint64_t ContentHash(std::string_view content) {
@@ -159,9 +99,8 @@ Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& cont
   return snapshot;
 }
 
-Result<FileSnapshot> ReadFileSnapshotInPieces(const std::string& path,
-                                              const std::function<Status(std::string_view)>& take,
-                                              const FileOps& ops) {
+Result<FileSnapshot> ReadOpenFileSnapshot(const std::string& path, const ContentReader& read,
+                                          const FileOps& ops) {
   const int fd = ops.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT) return FileSnapshot{};
@@ -173,32 +112,46 @@ Result<FileSnapshot> ReadFileSnapshotInPieces(const std::string& path,
     ops.close(fd);
     return Error{FileError("stat", path, saved)};
   }
+  Result<uint64_t> hash = read(fd, st);
+  ops.close(fd);
+  if (!hash) return hash.error();
+  // The status from before reading: a write that came in meanwhile differs from it, so it
+  // shows as a change at the next look instead of passing unseen.
+  FileSnapshot snapshot = FromStatus(st);
+  snapshot.hash = *hash;
+  return snapshot;
+}
+
+Status ReadPieces(int fd, const std::string& path, size_t sizeHint,
+                  const std::function<Status(std::string_view)>& take, ContentHasher& hasher,
+                  const FileOps& ops) {
   // Read to the end whatever the size said: the file may be growing.
-  std::string buffer(std::min(kPieceBytes, size_t(st.st_size) + 1), '\0');
-  ContentHasher hasher;
+  std::string buffer(std::min(kPieceBytes, sizeHint + 1), '\0');
   for (;;) {
     const ssize_t got = ops.read(fd, buffer.data(), buffer.size());
-    if (got < 0) {
-      const int saved = errno;
-      ops.close(fd);
-      return Error{FileError("read", path, saved)};
-    }
-    if (got == 0) break;
+    if (got < 0) return Error{FileError("read", path, errno)};
+    if (got == 0) return {};
     const std::string_view piece(buffer.data(), size_t(got));
     hasher.Add(piece);
-    if (Status taken = take(piece); !taken) {
-      ops.close(fd);
-      return taken.error();
-    }
+    if (Status taken = take(piece); !taken) return taken;
     // A file larger than its status said gets full-size reads from here on.
     if (size_t(got) == buffer.size() && buffer.size() < kPieceBytes) buffer.resize(kPieceBytes);
   }
-  // The status from before reading: a write that came in meanwhile differs from it, so it
-  // shows as a change at the next look instead of passing unseen.
-  ops.close(fd);
-  FileSnapshot snapshot = FromStatus(st);
-  snapshot.hash = hasher.Finish();
-  return snapshot;
+}
+
+Result<FileSnapshot> ReadFileSnapshotInPieces(const std::string& path,
+                                              const std::function<Status(std::string_view)>& take,
+                                              const FileOps& ops) {
+  return ReadOpenFileSnapshot(
+      path,
+      [&](int fd, const struct stat& st) -> Result<uint64_t> {
+        ContentHasher hasher;
+        if (Status read = ReadPieces(fd, path, size_t(st.st_size), take, hasher, ops); !read) {
+          return read.error();
+        }
+        return hasher.Finish();
+      },
+      ops);
 }
 
 }  // namespace tasks

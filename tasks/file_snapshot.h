@@ -1,13 +1,17 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tasks/file_ops.h"
 #include "tasks/result.h"
+#include "tasks/xxhash64.h"
 
 namespace tasks {
 
@@ -33,28 +37,30 @@ struct FileSnapshot {
   bool operator==(const FileSnapshot&) const = default;
 };
 
-// The hash of a file's content, the same whether the content comes whole or in pieces (so a
-// save can hash what it writes while it writes it). A 64-bit hash of the xxHash64 kind: fast
-// enough to hash every list the store reads or writes.
+// The hash of a file's content: fast enough to hash every list the store reads or writes,
+// and the same whether the content comes whole or in pieces, so that a save can hash what
+// it writes while it writes it. Content of one block (below) or less hashes to its plain
+// xxHash64; longer content to the xxHash64 of its blocks' xxHash64s and its length.
 uint64_t ContentHash(std::string_view content);
 
 // ContentHash over content handed over piece by piece: any cutting gives the same value.
+// Stretches of content that start at a block boundary can be hashed apart, on other
+// threads, and joined with Append.
 class ContentHasher {
  public:
-  ContentHasher();
+  static constexpr size_t kBlockBytes = 256 * 1024;
+
   void Add(std::string_view piece);
+  // Goes on as if the content that `rest` hashed were added here. This hasher's content so
+  // far must fill whole blocks (its size a multiple of kBlockBytes).
+  void Append(const ContentHasher& rest);
+  // The number of bytes hashed so far.
+  uint64_t size() const { return totalBytes_; }
   uint64_t Finish() const;
 
  private:
-  // The content goes through four lanes, 8 bytes each, 32 bytes at a time; the last bytes
-  // that do not fill a stripe wait in `pending_`.
-  static constexpr size_t kStripeBytes = 32;
-
-  void AddStripe(const unsigned char* stripe);
-
-  uint64_t lanes_[4];
-  unsigned char pending_[kStripeBytes];
-  size_t pendingBytes_ = 0;
+  XxHash64 block_;                // the block being filled
+  std::vector<uint64_t> digests_;  // of the blocks filled so far
   uint64_t totalBytes_ = 0;
 };
 
@@ -72,5 +78,22 @@ Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& cont
 Result<FileSnapshot> ReadFileSnapshotInPieces(const std::string& path,
                                               const std::function<Status(std::string_view)>& take,
                                               const FileOps& ops = SystemFileOps());
+
+// Reads an open file's content and gives its ContentHash: the descriptor and the status
+// taken when it was opened.
+using ContentReader = std::function<Result<uint64_t>(int fd, const struct stat& status)>;
+
+// Opens the file, takes its status and lets `read` read it; the snapshot has that status
+// and the hash `read` gives. A missing file gives a snapshot that does not exist, and
+// `read` is not called.
+Result<FileSnapshot> ReadOpenFileSnapshot(const std::string& path, const ContentReader& read,
+                                          const FileOps& ops = SystemFileOps());
+
+// Reads an open file from where it stands to its end, whatever its size said, in pieces that
+// go to `hasher` and to `take` as they come; an error from `take` stops the reading and is
+// returned. `sizeHint` (the size the file had) spares a small file a full-size buffer.
+Status ReadPieces(int fd, const std::string& path, size_t sizeHint,
+                  const std::function<Status(std::string_view)>& take, ContentHasher& hasher,
+                  const FileOps& ops = SystemFileOps());
 
 }  // namespace tasks

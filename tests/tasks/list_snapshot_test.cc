@@ -27,7 +27,7 @@ std::string RandomBytes(std::mt19937& random, size_t size) {
   return bytes;
 }
 
-TEST(ContentHasherTest, IsXxHash64) {
+TEST(ContentHasherTest, IsXxHash64UpToABlock) {
   // The published values of xxHash64 with seed 0.
   EXPECT_EQ(ContentHash(""), 0xEF46DB3751D8E999ull);
   EXPECT_EQ(ContentHash("a"), 0xD24EC4F1A98C6E5Bull);
@@ -38,14 +38,20 @@ TEST(ContentHasherTest, IsXxHash64) {
 
 TEST(ContentHasherTest, AnyCuttingGivesTheHashOfTheWhole) {
   std::mt19937 random(7);
-  // Around every stripe and tail length, and long enough for many stripes.
-  for (size_t size : {0, 1, 3, 4, 7, 8, 31, 32, 33, 63, 64, 65, 100, 1000, 70000}) {
+  constexpr size_t kBlock = ContentHasher::kBlockBytes;
+  // Around every stripe and tail length, around the block length, and many blocks.
+  for (size_t size : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(8),
+                      size_t(31), size_t(32), size_t(33), size_t(63), size_t(64), size_t(65),
+                      size_t(100), size_t(1000), size_t(70000), kBlock - 1, kBlock, kBlock + 1,
+                      3 * kBlock + 5}) {
     const std::string content = RandomBytes(random, size);
     const uint64_t whole = ContentHash(content);
+    // Pieces of a few bytes cross every stripe edge; larger ones keep long content quick.
+    const size_t longest = size < 100000 ? 40 : 9000;
     for (int round = 0; round < 20; ++round) {
       ContentHasher hasher;
       for (size_t at = 0; at < size;) {
-        const size_t piece = std::min(size - at, size_t(random() % 40));
+        const size_t piece = std::min(size - at, size_t(random() % longest));
         hasher.Add(std::string_view(content).substr(at, piece));
         at += piece;
       }
@@ -54,9 +60,47 @@ TEST(ContentHasherTest, AnyCuttingGivesTheHashOfTheWhole) {
   }
 }
 
+TEST(ContentHasherTest, StretchesHashedApartJoinIntoTheHashOfTheWhole) {
+  constexpr size_t kBlock = ContentHasher::kBlockBytes;
+  std::mt19937 random(9);
+  const std::string content = RandomBytes(random, 3 * kBlock + 123);
+  const std::string_view all = content;
+  const uint64_t whole = ContentHash(content);
+  // Where the first stretch's own bytes end; its hasher then takes the bytes up to the next
+  // block boundary (the next stretch's head), and the next stretch's hasher the rest.
+  for (size_t cut : {size_t(0), size_t(1), kBlock - 1, kBlock, kBlock + 7, 2 * kBlock,
+                     3 * kBlock, 3 * kBlock + 100}) {
+    const size_t boundary = std::min((cut + kBlock - 1) / kBlock * kBlock, content.size());
+    ContentHasher first;
+    first.Add(all.substr(0, cut));
+    ContentHasher rest;
+    rest.Add(all.substr(boundary));
+    first.Add(all.substr(cut, boundary - cut));
+    first.Append(rest);
+    EXPECT_EQ(first.size(), content.size()) << cut;
+    EXPECT_EQ(first.Finish(), whole) << cut;
+  }
+  // Joining nothing changes nothing, also in the middle of a block.
+  ContentHasher partial;
+  partial.Add(all.substr(0, 1000));
+  partial.Append(ContentHasher());
+  partial.Add(all.substr(1000));
+  EXPECT_EQ(partial.Finish(), whole);
+}
+
 TEST(ContentHasherTest, TellsContentsApart) {
   EXPECT_NE(ContentHash("todo\n"), ContentHash("todo\n\n"));
   EXPECT_NE(ContentHash(std::string(40, 'a')), ContentHash(std::string(39, 'a') + "b"));
+  // Longer than a block: a change in any block, or only in the length, shows.
+  constexpr size_t kBlock = ContentHasher::kBlockBytes;
+  const std::string base(2 * kBlock + 10, 'a');
+  for (size_t at : {size_t(0), kBlock - 1, kBlock, 2 * kBlock + 9}) {
+    std::string changed = base;
+    changed[at] = 'b';
+    EXPECT_NE(ContentHash(changed), ContentHash(base)) << at;
+  }
+  EXPECT_NE(ContentHash(base + std::string(kBlock, 'a')), ContentHash(base));
+  EXPECT_NE(ContentHash(base + "a"), ContentHash(base));
 }
 
 // A list file larger than one piece of reading, with lines across the pieces, comments,
