@@ -212,6 +212,17 @@ void CheckRoundTrip(const std::string& content) {
   if (std::string d = LoadDifference(loaded, short_reads, true); !d.empty()) {
     Fail(where() + "one read vs short reads: " + d);
   }
+  // Read in stretches on three threads, however small the file: the same tasks or error.
+  tasks::ListReadOptions stretches;
+  stretches.parallelFromBytes = 0;
+  stretches.threads = 3;
+  auto parallel = tasks::ReadTaskListSnapshot(path, tasks::SystemFileOps(), stretches);
+  const Result<TodoTaskList> parallel_list =
+      parallel.ok() ? Result<TodoTaskList>(std::move(parallel->list))
+                    : Result<TodoTaskList>(parallel.error());
+  if (std::string d = LoadDifference(loaded, parallel_list, true); !d.empty()) {
+    Fail(where() + "one thread vs three: " + d);
+  }
   if (!loaded.ok()) return;
 
   const std::string rendered = tasks::RenderTaskList(*loaded);

@@ -44,6 +44,9 @@ FileOps MakeSystemFileOps() {
   ops.read = [](int fd, void* buffer, size_t size) {
     return RetryOnInterrupt([&] { return ::read(fd, buffer, size); });
   };
+  ops.pread = [](int fd, void* buffer, size_t size, off_t offset) {
+    return RetryOnInterrupt([&] { return ::pread(fd, buffer, size, offset); });
+  };
   ops.write = [](int fd, const void* buffer, size_t size) {
     return RetryOnInterrupt([&] { return ::write(fd, buffer, size); });
   };

@@ -12,10 +12,12 @@ namespace tasks {
 // The file system calls that list files are read and written with. Each member behaves like
 // the system call of the same name: -1 (or a negative count) and errno on failure. Tests
 // replace single members to make a chosen call fail, which is how every failure path of a
-// save gets exercised without a broken disk.
+// save gets exercised without a broken disk. Reading a large list calls pread from
+// several threads at once.
 struct FileOps {
   std::function<int(const char* path, int flags, mode_t mode)> open;
   std::function<ssize_t(int fd, void* buffer, size_t size)> read;
+  std::function<ssize_t(int fd, void* buffer, size_t size, off_t offset)> pread;
   std::function<ssize_t(int fd, const void* buffer, size_t size)> write;
   std::function<int(int fd)> fsync;
   std::function<int(int fd)> close;

@@ -7,162 +7,65 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "tasks/byte_classes.h"
 #include "tasks/file_replace.h"
 #include "tasks/line_format.h"
-#include "tasks/line_scanner.h"
+#include "tasks/list_reader.h"
+#include "tasks/parallel_list_read.h"
 
 namespace tasks {
 namespace {
 
-// Reading in chunks rather than the whole file at once keeps the file's bytes out of the
-// peak memory of a load; only a line that straddles two chunks is copied.
-constexpr size_t kReadChunkBytes = 256 * 1024;
 // A save hands the file its bytes in pieces of about this size, so that saving a large
 // list never builds the whole file in memory.
 constexpr size_t kWritePieceBytes = 256 * 1024;
 
-// The records of one load, made in blocks: one allocation holds many records, and each
-// record's shared pointer shares the ownership of its block (an aliasing pointer), so a
-// block lives while any of its records does. A list of a million tasks then costs a few
-// hundred allocations for its records instead of a million, with no allocator overhead per
-// record, and the records lie in file order, which keeps saving and drawing them fast.
-class RecordBlocks {
- public:
-  TodoTaskPtr Next() {
-    if (used_ == size_) {
-      size_ = std::min(size_ == 0 ? kFirstBlock : 2 * size_, kLargestBlock);
-      block_ = std::make_shared<TodoTask[]>(size_);
-      used_ = 0;
-    }
-    return TodoTaskPtr(block_, &block_[used_++]);
-  }
+// Below this size a list is read by one thread: starting others would cost more than
+// they save.
+constexpr size_t kParallelFromBytes = 1024 * 1024;
+// Beyond this many threads the memory and the disk, not the decoding, set the pace.
+constexpr unsigned kMaxReadThreads = 4;
 
- private:
-  // Small lists stay small; large ones waste at most one partly used block.
-  static constexpr size_t kFirstBlock = 16;
-  static constexpr size_t kLargestBlock = 4096;
-
-  std::shared_ptr<TodoTask[]> block_;
-  size_t used_ = 0;
-  size_t size_ = 0;
-};
-
-// Turns the lines of a file into a task list, one line at a time, keeping what a lossless
-// save needs.
-class ListReader {
- public:
-  explicit ListReader(const std::string& path) : path_(path) {}
-
-  // One line without its line feed.
-  Status AddLine(std::string_view line) {
-    ++line_number_;
-    if (line.size() > kMaxLineBytes) return LineTooLong(line_number_);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    const std::string_view trimmed = TrimLine(line);
-    if (trimmed.empty() || trimmed.starts_with('#')) {
-      pending_.append(line);
-      pending_ += '\n';
-      return {};
-    }
-    TodoTaskPtr task = records_.Next();
-    if (Status decoded = scanner_.Decode(line, *task); !decoded) {
-      return Error{Where(line_number_) + decoded.error().message};
-    }
-    task->ID = ++last_id_;
-    if (line != trimmed) task->Raw = std::string(line);
-    task->Preamble = std::move(pending_);
-    pending_.clear();
-    task->Pristine = true;
-    list_.Append(std::move(task));
-    return {};
-  }
-
-  // The next bytes of the file, cut anywhere: whole lines go to AddLine as they stand, and
-  // only a line that straddles two pieces is copied.
-  Status AddPiece(std::string_view data) {
-    for (size_t feed; (feed = data.find('\n')) != std::string_view::npos;) {
-      Status added;
-      if (unfinished_.empty()) {
-        added = AddLine(data.substr(0, feed));
-      } else {
-        unfinished_.append(data.substr(0, feed));
-        added = AddLine(unfinished_);
-        unfinished_.clear();
-      }
-      if (!added) return added;
-      data.remove_prefix(feed + 1);
-    }
-    unfinished_.append(data);
-    // Stop early rather than reading a file without line feeds to its end.
-    if (unfinished_.size() <= kMaxLineBytes) return {};
-    return LineTooLong(line_number_ + 1);
-  }
-
-  // After the last piece: the text after the last line feed is a last line.
-  Result<TodoTaskList> Finish() && {
-    if (!unfinished_.empty()) {
-      if (Status added = AddLine(unfinished_); !added) return added.error();
-    }
-    list_.Trailer = std::move(pending_);
-    return std::move(list_);
-  }
-
- private:
-  std::string Where(int64_t line_number) const {
-    return path_ + ":" + std::to_string(line_number) + ": ";
-  }
-  Error LineTooLong(int64_t line_number) const {
-    return Error{Where(line_number) + "line too long (more than " + std::to_string(kMaxLineBytes) +
-                 " bytes)"};
-  }
-
-  const std::string& path_;
-  int64_t line_number_ = 0;
-  int64_t last_id_ = 0;
-  std::string pending_;     // comment and blank lines not yet given to a task
-  std::string unfinished_;  // bytes of AddPiece after the last line feed so far
-  LineScanner scanner_;
-  RecordBlocks records_;
-  TodoTaskList list_;
-};
+unsigned ReadThreads(const ListReadOptions& options, const FileOps& ops, int64_t size) {
+  if (!ops.pread || size < 0 || size_t(size) < options.parallelFromBytes) return 1;
+  unsigned threads = options.threads;
+  if (threads == 0) threads = std::min(std::thread::hardware_concurrency(), kMaxReadThreads);
+  return std::max(threads, 1u);
+}
 
 }  // namespace
 
-Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
-  const int fd = ops.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return Error{FileError("open", path, errno)};
+ListReadOptions::ListReadOptions() : parallelFromBytes(kParallelFromBytes) {}
 
-  ListReader reader(path);
-  // A small file needs no full-size buffer; one that grows while it is read gets full-size
-  // reads from then on.
-  struct stat st {};
-  const bool sized = ops.fstat && ops.fstat(fd, &st) == 0;
-  const size_t first = sized ? size_t(st.st_size) + 1 : kReadChunkBytes;
-  std::string chunk(std::min(kReadChunkBytes, first), '\0');
-  Status status;
-  for (;;) {
-    const ssize_t got = ops.read(fd, chunk.data(), chunk.size());
-    if (got < 0) {
-      status = Error{FileError("read", path, errno)};
-      break;
-    }
-    if (got == 0) break;
-    status = reader.AddPiece(std::string_view(chunk.data(), size_t(got)));
-    if (!status.ok()) break;
-    if (size_t(got) == chunk.size() && chunk.size() < kReadChunkBytes)
-      chunk.resize(kReadChunkBytes);
-  }
-  ops.close(fd);
-  if (!status.ok()) return status.error();
-  return std::move(reader).Finish();
+Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
+  auto read = ReadTaskListSnapshot(path, ops);
+  if (!read) return read.error();
+  if (!read->snapshot.exists) return Error{FileError("open", path, ENOENT)};
+  return std::move(read->list);
 }
 
-Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path, const FileOps& ops) {
+Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path, const FileOps& ops,
+                                              const ListReadOptions& options) {
   ListReader reader(path);
-  auto snapshot = ReadFileSnapshotInPieces(
-      path, [&reader](std::string_view piece) { return reader.AddPiece(piece); }, ops);
+  auto snapshot = ReadOpenFileSnapshot(
+      path,
+      [&](int fd, const struct stat& status) -> Result<uint64_t> {
+        ContentHasher hasher;
+        const int64_t size = int64_t(status.st_size);
+        const unsigned threads = ReadThreads(options, ops, size);
+        const Status read =
+            threads > 1
+                ? ReadListInStretches(fd, size, threads, reader, hasher, path, ops)
+                : ReadPieces(
+                      fd, path, size_t(size),
+                      [&reader](std::string_view piece) { return reader.AddPiece(piece); },
+                      hasher, ops);
+        if (!read) return read.error();
+        return hasher.Finish();
+      },
+      ops);
   if (!snapshot) return snapshot.error();
   if (!snapshot->exists) return TaskListSnapshot{{}, *snapshot};
   auto list = std::move(reader).Finish();

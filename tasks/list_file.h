@@ -34,12 +34,22 @@ struct TaskListSnapshot {
   FileSnapshot snapshot;
 };
 
+// How a list file is read. A file of at least `parallelFromBytes` is cut at line starts
+// into stretches that are read and decoded at once, on `threads` threads (0: one for each
+// core of the machine, up to four); what comes out is the same as from one thread.
+struct ListReadOptions {
+  ListReadOptions();
+  size_t parallelFromBytes;
+  unsigned threads = 0;
+};
+
 // What ReadFileSnapshot and ParseTaskList give together (the same list, the same snapshot and
 // hash, the same errors), reading the file in pieces: the file is never held whole, so a
 // large list's load needs no memory for its bytes besides the records. A missing file gives
 // an empty list and a snapshot that does not exist.
 Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path,
-                                              const FileOps& ops = SystemFileOps());
+                                              const FileOps& ops = SystemFileOps(),
+                                              const ListReadOptions& options = {});
 
 // Replaces the whole file with the list's lines, crash-safely (see ReplaceFileContent). On
 // failure the old content stays whole and the error is returned.

@@ -150,38 +150,43 @@ TEST_F(ListFileTest, ReportsOpenAndReadErrors) {
 }
 
 TEST_F(ListFileTest, ReadsToTheEndWhateverTheFileStatusSays) {
-  // The read buffer is sized from the status; a file that grew since, or calls that cannot
-  // give a status, must still be read whole.
+  // The read buffer and the cutting into stretches come from the status; a file that grew
+  // since must still be read whole, by one thread or by several.
   std::string content;
   for (int i = 1; i <= 3000; ++i) content += "task " + std::to_string(i) + " @home\n";
   WriteFile(path_, content);
-  struct Case {
-    const char* name;
-    std::function<int(int, struct stat*)> fstat;
-  };
-  const std::vector<Case> cases = {
-      {"status from before the file grew",
-       [](int fd, struct stat* info) {
-         const int got = SystemFileOps().fstat(fd, info);
-         info->st_size = 0;
-         return got;
-       }},
-      {"no status call", nullptr},
-      {"a failing status call",
-       [](int, struct stat*) {
-         errno = EIO;
-         return -1;
-       }},
-  };
-  for (const Case& c : cases) {
+  for (const size_t shownSize : {size_t(0), size_t(1), content.size() / 3}) {
     FileOps ops = SystemFileOps();
-    ops.fstat = c.fstat;
-    Result<TodoTaskList> list = LoadTaskList(path_, ops);
-    ASSERT_TRUE(list.ok()) << c.name << ": " << list.error().message;
-    ASSERT_EQ(list->size(), 3000u) << c.name;
-    EXPECT_EQ((*list)[2999]->Todo, "task 3000") << c.name;
-    EXPECT_EQ(RenderTaskList(*list), content) << c.name;
+    ops.fstat = [shownSize](int fd, struct stat* info) {
+      const int got = SystemFileOps().fstat(fd, info);
+      info->st_size = off_t(shownSize);
+      return got;
+    };
+    ListReadOptions parallel;
+    parallel.parallelFromBytes = 0;
+    parallel.threads = 3;
+    for (const ListReadOptions& options : {ListReadOptions(), parallel}) {
+      auto read = ReadTaskListSnapshot(path_, ops, options);
+      ASSERT_TRUE(read.ok()) << shownSize << ": " << read.error().message;
+      ASSERT_EQ(read->list.size(), 3000u) << shownSize;
+      EXPECT_EQ(read->list[2999]->Todo, "task 3000") << shownSize;
+      EXPECT_EQ(read->list[2999]->ID, 3000) << shownSize;
+      EXPECT_EQ(RenderTaskList(read->list), content) << shownSize;
+      EXPECT_EQ(read->snapshot.hash, ContentHash(content)) << shownSize;
+    }
   }
+}
+
+TEST_F(ListFileTest, AFailingStatusCallIsReported) {
+  WriteFile(path_, "task\n");
+  FileOps ops = SystemFileOps();
+  ops.fstat = [](int, struct stat*) {
+    errno = EIO;
+    return -1;
+  };
+  Result<TodoTaskList> list = LoadTaskList(path_, ops);
+  ASSERT_FALSE(list.ok());
+  EXPECT_EQ(list.error().message, "stat " + path_ + ": input/output error");
 }
 
 TEST_F(ListFileTest, KeepsWhatALosslessSaveNeeds) {

@@ -1,0 +1,102 @@
+#include "tasks/list_reader.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "tasks/byte_classes.h"
+#include "tasks/list_file.h"
+
+namespace tasks {
+
+TodoTaskPtr RecordBlocks::Next() {
+  if (used_ == size_) {
+    size_ = std::min(size_ == 0 ? kFirstBlock : 2 * size_, kLargestBlock);
+    block_ = std::make_shared<TodoTask[]>(size_);
+    used_ = 0;
+  }
+  return TodoTaskPtr(block_, &block_[used_++]);
+}
+
+Status ListReader::AddLine(std::string_view line) {
+  ++line_number_;
+  if (line.size() > kMaxLineBytes) return LineTooLong(line_number_);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const std::string_view trimmed = TrimLine(line);
+  if (trimmed.empty() || trimmed.starts_with('#')) {
+    pending_.append(line);
+    pending_ += '\n';
+    return {};
+  }
+  TodoTaskPtr task = records_.Next();
+  if (Status decoded = scanner_.Decode(line, *task); !decoded) {
+    return Error{Where(line_number_) + decoded.error().message};
+  }
+  task->ID = ++last_id_;
+  if (line != trimmed) task->Raw = std::string(line);
+  task->Preamble = std::move(pending_);
+  pending_.clear();
+  task->Pristine = true;
+  list_.Append(std::move(task));
+  return {};
+}
+
+Status ListReader::AddPiece(std::string_view data) {
+  for (size_t feed; (feed = data.find('\n')) != std::string_view::npos;) {
+    Status added;
+    if (unfinished_.empty()) {
+      added = AddLine(data.substr(0, feed));
+    } else {
+      unfinished_.append(data.substr(0, feed));
+      added = AddLine(unfinished_);
+      unfinished_.clear();
+    }
+    if (!added) return added;
+    data.remove_prefix(feed + 1);
+  }
+  unfinished_.append(data);
+  // Stop early rather than reading a file without line feeds to its end.
+  if (unfinished_.size() <= kMaxLineBytes) return {};
+  return LineTooLong(line_number_ + 1);
+}
+
+void ListReader::Absorb(ListReader&& later) {
+  std::vector<TodoTaskPtr>& tasks = later.list_.tasks();
+  for (const TodoTaskPtr& task : tasks) task->ID += last_id_;
+  if (!tasks.empty() && !pending_.empty()) {
+    TodoTask& first = *tasks.front();
+    first.Preamble = pending_ + std::string(first.Preamble.view());
+    pending_.clear();
+  }
+  if (list_.empty()) {
+    list_.Replace(std::move(tasks));
+  } else {
+    std::vector<TodoTaskPtr>& mine = list_.tasks();
+    mine.insert(mine.end(), std::make_move_iterator(tasks.begin()),
+                std::make_move_iterator(tasks.end()));
+  }
+  pending_ += later.pending_;
+  unfinished_ = std::move(later.unfinished_);
+  line_number_ += later.line_number_;
+  last_id_ += later.last_id_;
+}
+
+Result<TodoTaskList> ListReader::Finish() && {
+  if (!unfinished_.empty()) {
+    if (Status added = AddLine(unfinished_); !added) return added.error();
+  }
+  list_.Trailer = std::move(pending_);
+  return std::move(list_);
+}
+
+std::string ListReader::Where(int64_t line_number) const {
+  return path_ + ":" + std::to_string(line_number) + ": ";
+}
+
+Error ListReader::LineTooLong(int64_t line_number) const {
+  return Error{Where(line_number) + "line too long (more than " + std::to_string(kMaxLineBytes) +
+               " bytes)"};
+}
+
+}  // namespace tasks

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tasks/line_scanner.h"
+#include "tasks/result.h"
+#include "tasks/task_list.h"
+
+namespace tasks {
+
+// The records of one load, made in blocks: one allocation holds many records, and each
+// record's shared pointer shares the ownership of its block (an aliasing pointer), so a
+// block lives while any of its records does. A list of a million tasks then costs a few
+// hundred allocations for its records instead of a million, with no allocator overhead per
+// record, and the records lie in file order, which keeps saving and drawing them fast.
+class RecordBlocks {
+ public:
+  TodoTaskPtr Next();
+
+ private:
+  // Small lists stay small; large ones waste at most one partly used block.
+  static constexpr size_t kFirstBlock = 16;
+  static constexpr size_t kLargestBlock = 4096;
+
+  std::shared_ptr<TodoTask[]> block_;
+  size_t used_ = 0;
+  size_t size_ = 0;
+};
+
+// Turns the lines of a list file into a task list, keeping what a lossless save needs. The
+// bytes come in pieces cut anywhere; a stretch of the file may be read by a reader of its
+// own and joined to the reader of the bytes before it.
+class ListReader {
+ public:
+  // `path` names the file in errors; it must outlive the reader.
+  explicit ListReader(const std::string& path) : path_(path) {}
+
+  // One line without its line feed.
+  Status AddLine(std::string_view line);
+
+  // The next bytes of the file, cut anywhere: whole lines go to AddLine as they stand, and
+  // only a line that straddles two pieces is copied.
+  Status AddPiece(std::string_view data);
+
+  // Whether the bytes so far end with a line feed (or there were none).
+  bool AtLineStart() const { return unfinished_.empty(); }
+
+  // Goes on as if the bytes that `later` read had come here. This reader must be at a line
+  // start, and `later` must have had no error. Its tasks are numbered on from this
+  // reader's, and the comment lines at the end of this reader's bytes go before its first
+  // task.
+  void Absorb(ListReader&& later);
+
+  // After the last piece: the text after the last line feed is a last line.
+  Result<TodoTaskList> Finish() &&;
+
+ private:
+  std::string Where(int64_t line_number) const;
+  Error LineTooLong(int64_t line_number) const;
+
+  const std::string& path_;
+  int64_t line_number_ = 0;
+  int64_t last_id_ = 0;
+  std::string pending_;     // comment and blank lines not yet given to a task
+  std::string unfinished_;  // bytes of AddPiece after the last line feed so far
+  LineScanner scanner_;
+  RecordBlocks records_;
+  TodoTaskList list_;
+};
+
+}  // namespace tasks
