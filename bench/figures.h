@@ -10,8 +10,9 @@
 namespace tvk::bench {
 
 // Which clock a figure is read from. Work that waits for the disk (saves) is measured in
-// real time; work that only computes is measured in the CPU time of its thread, which a
-// machine shared with other work disturbs far less than the real time.
+// real time; work that only computes is measured in CPU time (of its thread, or of all
+// threads where the work is spread over several), which a machine shared with other work
+// disturbs far less than the real time.
 enum class Clock { kReal, kCpu };
 
 // What the benchmarks measured, by benchmark name: the time per iteration of every

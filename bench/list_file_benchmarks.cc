@@ -89,9 +89,14 @@ void RegisterListFileBenchmarks(const BenchData& data) {
   for (size_t tasks : {kSmallList, kLargeList, kHugeList}) {
     const std::string main = data.MainPath(tasks);
     benchmark::RegisterBenchmark(Named("floor_read_split", tasks).c_str(), ReadSplit, main);
-    benchmark::RegisterBenchmark(Named("floor_span_parse", tasks).c_str(), SpanParse, main);
-    benchmark::RegisterBenchmark(Named("load_task_list", tasks).c_str(), LoadTaskList, main);
-    benchmark::RegisterBenchmark(Named("load_lists", tasks).c_str(), LoadLists, &data, tasks);
+    benchmark::RegisterBenchmark(Named("floor_span_parse", tasks).c_str(), SpanParse, main)
+        ->MeasureProcessCPUTime();
+    // A large list is read by several threads: the CPU time is every thread's, and the
+    // real time is what the user waits for.
+    benchmark::RegisterBenchmark(Named("load_task_list", tasks).c_str(), LoadTaskList, main)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark(Named("load_lists", tasks).c_str(), LoadLists, &data, tasks)
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(Named("save", tasks).c_str(), SaveTaskList, &data, tasks);
     const std::string floorDir = data.FreshScratchDir(Named("floor_save", tasks));
     benchmark::RegisterBenchmark(Named("floor_save", tasks).c_str(), WriteFsyncRename,

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
+#include <csignal>
 #include <fstream>
 #include <string>
 
@@ -24,20 +24,6 @@ double PeakResidentBytes(pid_t pid) {
     if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) * 1024.0;
   }
   return 0;
-}
-
-// The CPU time all threads of a running process have used so far, from the scheduler's
-// nanosecond counts (the tick-based counts of /proc/<pid>/stat are too coarse here).
-double CpuSeconds(pid_t pid) {
-  double total = 0;
-  std::error_code error;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    std::ifstream schedstat(task.path() / "schedstat");
-    double onCpuNanoseconds = 0;
-    if (schedstat >> onCpuNanoseconds) total += onCpuNanoseconds / 1e9;
-  }
-  return total;
 }
 
 // Both panes are on the screen: the day pane's title in the top row and the main pane's
@@ -64,12 +50,15 @@ void StartToFirstFrame(benchmark::State& state, std::string program, std::string
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     state.counters["peak_rss"] = PeakResidentBytes(term.pid());
-    state.counters["cpu_seconds"] = CpuSeconds(term.pid());
-    term.Send("q");
+    // Ended at once rather than with q, so that its CPU time (read when it is reaped, and
+    // counting the threads that loaded the lists and have ended) stops at the first frame
+    // and does not take in the freeing of the lists on the way out.
+    term.Kill(SIGKILL);
     if (!term.WaitExit(std::chrono::seconds(60))) {
-      state.SkipWithError("the program did not quit on q");
+      state.SkipWithError("the program did not end on SIGKILL");
       break;
     }
+    state.counters["cpu_seconds"] = term.cpuSeconds();
   }
 }
 

@@ -299,8 +299,13 @@ bool PtyTerminal::Reap() {
   if (waitStatus_) return true;
   if (pid_ <= 0) return false;
   int status = 0;
-  pid_t r = waitpid(pid_, &status, WNOHANG);
-  if (r == pid_) waitStatus_ = status;
+  struct rusage usage {};
+  pid_t r = wait4(pid_, &status, WNOHANG, &usage);
+  if (r == pid_) {
+    waitStatus_ = status;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    cpuSeconds_ = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  }
   return waitStatus_.has_value();
 }
 

@@ -95,6 +95,9 @@ class PtyTerminal {
   // True when the program ended with exit(code) / was ended by the signal.
   bool ExitedWith(int code) const;
   bool KilledBy(int signal) const;
+  // The CPU time the program used, all its threads together (also those that had ended);
+  // meaningful once exited().
+  double cpuSeconds() const { return cpuSeconds_; }
 
   // ---- the screen ----
   int cols() const { return cols_; }
@@ -127,6 +130,7 @@ class PtyTerminal {
   int slave_ = -1;
   int pidFd_ = -1;  // readable once the program has ended, when the kernel offers it
   std::optional<int> waitStatus_;
+  double cpuSeconds_ = 0;
   int cols_ = 0;
   int rows_ = 0;
 
