@@ -27,7 +27,7 @@ void CompactText::assign(std::string_view text) {
 }
 
 void CompactText::release() {
-  if (!isInline()) ::operator delete(reinterpret_cast<char*>(word_));
+  if ((word_ & 3) == 0) ::operator delete(reinterpret_cast<char*>(word_));
 }
 
 }  // namespace tasks

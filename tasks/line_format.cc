@@ -80,8 +80,8 @@ void AppendWords(std::string& line, std::string_view marker, const WordList& wor
 Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line) {
   const LinePatterns& patterns = GetLinePatterns();
   TodoTask task;
-  task.Original = std::string(TrimLine(line));
-  task.Todo = task.Original;
+  task.Original = TrimLine(line);
+  task.Todo = std::string(task.Original.view());
   const std::string_view original = task.Original;
 
   if (Matches(patterns.completion, original)) {

@@ -174,9 +174,12 @@ WordList UniqueSorted(std::vector<std::string_view>& words) {
 
 }  // namespace
 
-Status LineScanner::Decode(std::string_view line, TodoTask& task) {
-  // Built at its exact length: assigning into the empty string could reserve more.
-  task.Original = std::string(TrimLine(line));
+Status LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text) {
+  if (text != nullptr) {
+    text->Assign(task.Original, TrimLine(line));
+  } else {
+    task.Original = TrimLine(line);
+  }
   const std::string_view original = task.Original;
   // The description so far: always a tail of the line (see the top of this file).
   std::string_view todo = original;

@@ -13,10 +13,10 @@ namespace tasks {
 TodoTaskPtr RecordBlocks::Next() {
   if (used_ == size_) {
     size_ = std::min(size_ == 0 ? kFirstBlock : 2 * size_, kLargestBlock);
-    block_ = std::make_shared<TodoTask[]>(size_);
+    block_ = std::make_shared<Block>(size_);
     used_ = 0;
   }
-  return TodoTaskPtr(block_, &block_[used_++]);
+  return TodoTaskPtr(block_, &block_->records[used_++]);
 }
 
 Status ListReader::AddLine(std::string_view line) {
@@ -30,7 +30,7 @@ Status ListReader::AddLine(std::string_view line) {
     return {};
   }
   TodoTaskPtr task = records_.Next();
-  if (Status decoded = scanner_.Decode(line, *task); !decoded) {
+  if (Status decoded = scanner_.Decode(line, *task, &records_.text()); !decoded) {
     return Error{Where(line_number_) + decoded.error().message};
   }
   task->ID = ++last_id_;

@@ -9,6 +9,7 @@
 #include "tasks/line_scanner.h"
 #include "tasks/result.h"
 #include "tasks/task_list.h"
+#include "tasks/text_arena.h"
 
 namespace tasks {
 
@@ -17,16 +18,25 @@ namespace tasks {
 // block lives while any of its records does. A list of a million tasks then costs a few
 // hundred allocations for its records instead of a million, with no allocator overhead per
 // record, and the records lie in file order, which keeps saving and drawing them fast.
+// Each block keeps the texts of its records' lines in an arena of its own.
 class RecordBlocks {
  public:
   TodoTaskPtr Next();
+  // The arena of the record that Next gave last.
+  TextArena& text() { return block_->text; }
 
  private:
   // Small lists stay small; large ones waste at most one partly used block.
   static constexpr size_t kFirstBlock = 16;
   static constexpr size_t kLargestBlock = 4096;
 
-  std::shared_ptr<TodoTask[]> block_;
+  struct Block {
+    explicit Block(size_t size) : records(std::make_unique<TodoTask[]>(size)) {}
+    TextArena text;  // declared first, so that it goes after the records that view it
+    std::unique_ptr<TodoTask[]> records;
+  };
+
+  std::shared_ptr<Block> block_;
   size_t used_ = 0;
   size_t size_ = 0;
 };

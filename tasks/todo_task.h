@@ -16,7 +16,7 @@ namespace tasks {
 // one-word compact forms rather than in std::string, std::vector and std::map.
 struct TodoTask {
   int64_t ID = 0;         // number within its own list; never written to a file
-  std::string Original;   // the line as read, trimmed; empty for typed-in tasks
+  CompactText Original;   // the line as read, trimmed; empty for typed-in tasks
   std::string Todo;       // the description with every marker taken out
   CompactText Priority;   // "A".."Z", or empty
   WordList Projects;      // without "+", unique, ascending byte order
@@ -39,7 +39,7 @@ struct TodoTask {
 
   // The line as it was read (Raw, or Original when Raw is empty).
   std::string_view ReadLine() const {
-    return Raw.empty() ? std::string_view(Original) : Raw.view();
+    return Raw.empty() ? Original.view() : Raw.view();
   }
 };
 

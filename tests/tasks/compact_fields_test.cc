@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "tasks/compact_text.h"
 #include "tasks/tag_map.h"
+#include "tasks/text_arena.h"
 #include "tasks/word_list.h"
 
 namespace tasks {
@@ -59,6 +61,55 @@ TEST(CompactTextTest, AssignsFromItselfAndItsOwnBytes) {
     compact.clear();
     EXPECT_TRUE(compact.empty());
     EXPECT_EQ(compact, "");
+  }
+}
+
+TEST(TextArenaTest, KeepsEveryLengthAndByteAcrossChunks) {
+  // Enough texts to fill several chunks, one longer than the largest chunk, and lengths
+  // around the inline form; each is checked after all are made, when every chunk is full.
+  auto arena = std::make_unique<TextArena>();
+  std::vector<std::string> texts;
+  for (int round = 0; round < 300; ++round) {
+    for (size_t n : {size_t(0), size_t(7), size_t(8), size_t(9), size_t(100), size_t(1000)}) {
+      texts.push_back(Bytes(n + size_t(round) % 5));
+    }
+  }
+  texts.push_back(Bytes(200000));
+  std::vector<CompactText> made(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) arena->Assign(made[i], texts[i]);
+  for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(made[i].view(), texts[i]) << i;
+
+  // Copies and moves own their bytes: they outlive the arena (and a sanitizer build would
+  // report a read of its freed chunks).
+  CompactText copy = made[5];
+  CompactText assigned;
+  assigned = made[5];
+  CompactText moved = std::move(made[5]);
+  EXPECT_TRUE(made[5].empty());
+  CompactText moveAssigned("short");
+  moveAssigned = std::move(made[11]);
+  made.clear();
+  arena.reset();
+  EXPECT_EQ(copy.view(), texts[5]);
+  EXPECT_EQ(assigned.view(), texts[5]);
+  EXPECT_EQ(moved.view(), texts[5]);
+  EXPECT_EQ(moveAssigned.view(), texts[11]);
+}
+
+TEST(TextArenaTest, ReplacesWhatTheTextHeld) {
+  TextArena arena;
+  const std::string long_text = Bytes(50);
+  // Heap, inline and arena texts, each set again from the arena; a sanitizer build reports
+  // a heap block that is not given back.
+  for (const std::string& before : {Bytes(40), Bytes(3), Bytes(0)}) {
+    CompactText text(before);
+    arena.Assign(text, long_text);
+    EXPECT_EQ(text.view(), long_text);
+    arena.Assign(text, "tiny");
+    EXPECT_EQ(text, "tiny");
+    arena.Assign(text, long_text);
+    text = Bytes(30);  // from the arena back to a heap block of its own
+    EXPECT_EQ(text.view(), Bytes(30));
   }
 }
 

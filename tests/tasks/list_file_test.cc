@@ -52,6 +52,21 @@ TEST_F(ListFileTest, NumbersTasksSkippingCommentAndBlankLines) {
   EXPECT_EQ(list->MaxID(), 3);
 }
 
+TEST_F(ListFileTest, ARecordCopiedOutOfTheListOutlivesIt) {
+  // The loader keeps the lines' text with its records; a copy of a record owns its own.
+  std::string content;
+  for (int i = 0; i < 5000; ++i) content += "task number " + std::to_string(i) + " @home\n";
+  Result<TodoTaskList> list = Load(content);
+  ASSERT_TRUE(list.ok()) << list.error().message;
+  TodoTask copy = *(*list)[4321];
+  TodoTask assigned;
+  assigned = *(*list)[17];
+  *list = TodoTaskList();
+  EXPECT_EQ(copy.Original, "task number 4321 @home");
+  EXPECT_EQ(copy.ReadLine(), "task number 4321 @home");
+  EXPECT_EQ(assigned.Original, "task number 17 @home");
+}
+
 TEST_F(ListFileTest, ReadsLineEndsAndTheLastLine) {
   struct Case {
     const char* name;

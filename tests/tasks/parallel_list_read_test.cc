@@ -40,7 +40,7 @@ std::string Describe(const TaskListSnapshot& read) {
   std::string out;
   for (const TodoTaskPtr& task : read.list) {
     out += std::to_string(task->ID) + "|" + std::string(task->Preamble.view()) + "|" +
-           std::string(task->Raw.view()) + "|" + task->Original + "|" + task->Todo + "|" +
+           std::string(task->Raw.view()) + "|" + task->Original.str() + "|" + task->Todo + "|" +
            (task->Pristine ? "p" : "-") + "\n";
   }
   return out + "trailer|" + read.list.Trailer + "|hash " + std::to_string(read.snapshot.hash);
