@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace tasks {
 namespace {
@@ -17,6 +20,43 @@ auto RetryOnInterrupt(Call call) {
     auto result = call();
     if (!(result < 0 && errno == EINTR)) return result;
   }
+}
+
+// Renaming over a file drops its last name, and the kernel then frees the old file's pages
+// and blocks before the rename returns: for a list of 100,000 tasks that is several
+// milliseconds of every save. Held open across the rename, the old file is freed at its
+// last close instead, which a thread of its own then does while the save goes on.
+constexpr off_t kReleaseLaterFromBytes = 1024 * 1024;
+
+// The file that a rename to `to` would free, held open; -1 when there is none worth it.
+int HoldReplacedFile(const char* to) {
+  // Never a link's target, which the rename does not free, nor a pipe's writer's wait.
+  const int fd = ::open(to, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+      info.st_size >= kReleaseLaterFromBytes) {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+void CloseOnThreadOfItsOwn(int fd) {
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);  // no thread to be had: freed here, as without the hold
+  }
+}
+
+int RenameReleasingLater(const char* from, const char* to) {
+  const int held = HoldReplacedFile(to);
+  const int result = ::rename(from, to);
+  const int error_number = errno;
+  if (held >= 0) CloseOnThreadOfItsOwn(held);
+  errno = error_number;
+  return result;
 }
 
 int ListDirectory(const char* path, std::vector<std::string>* names) {
@@ -66,7 +106,7 @@ FileOps MakeSystemFileOps() {
   ops.access = [](const char* path, int mode) {
     return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
   };
-  ops.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+  ops.rename = RenameReleasingLater;
   ops.unlink = [](const char* path) { return ::unlink(path); };
   ops.listDirectory = ListDirectory;
   return ops;

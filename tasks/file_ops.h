@@ -30,6 +30,8 @@ struct FileOps {
   // Checks with the effective user and group, as opening the file would (faccessat with
   // AT_EACCESS).
   std::function<int(const char* path, int mode)> access;
+  // The real call leaves the freeing of a large file that the rename replaces to a thread
+  // of its own (see file_ops.cc).
   std::function<int(const char* from, const char* to)> rename;
   std::function<int(const char* path)> unlink;
   // The names in a directory, without "." and "..".

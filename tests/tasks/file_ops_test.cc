@@ -1,0 +1,95 @@
+// The real rename holds a large file that it replaces open and lets a thread of its own
+// close it, so that the file's space is freed off the save's path. It must still behave as
+// rename: whatever `to` is, and with rename's own result and errno.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tasks/file_ops.h"
+#include "tests/tasks/test_files.h"
+
+namespace tasks {
+namespace {
+
+using tasks_test::ReadFile;
+using tasks_test::TempDir;
+using tasks_test::WriteFile;
+
+int OpenDescriptorCount() {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd) count += ::fcntl(fd, F_GETFD) != -1;
+  return count;
+}
+
+TEST(SystemRenameTest, ReplacesFilesOfEverySize) {
+  TempDir dir;
+  const std::string to = dir / "todo.txt";
+  for (const size_t size : {size_t(0), size_t(100), size_t(3) << 20}) {
+    WriteFile(to, std::string(size, 'o'));
+    const std::string from = dir / "new.txt";
+    WriteFile(from, "new\n");
+    ASSERT_EQ(SystemFileOps().rename(from.c_str(), to.c_str()), 0) << size;
+    EXPECT_EQ(ReadFile(to), "new\n") << size;
+    EXPECT_NE(::access(from.c_str(), F_OK), 0) << size;
+  }
+}
+
+TEST(SystemRenameTest, LetsGoOfTheFileItHolds) {
+  TempDir dir;
+  const std::string to = dir / "todo.txt";
+  const std::string from = dir / "new.txt";
+  const int before = OpenDescriptorCount();
+  for (int round = 0; round < 5; ++round) {
+    WriteFile(to, std::string(size_t(2) << 20, 'o'));
+    WriteFile(from, "new\n");
+    ASSERT_EQ(SystemFileOps().rename(from.c_str(), to.c_str()), 0);
+  }
+  // The closing threads run on their own; give them a moment.
+  for (int wait = 0; wait < 200 && OpenDescriptorCount() != before; ++wait) ::usleep(10'000);
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST(SystemRenameTest, ReplacesALinkItselfAndKeepsItsTarget) {
+  TempDir dir;
+  const std::string target = dir / "target.txt";
+  const std::string link = dir / "todo.txt";
+  const std::string from = dir / "new.txt";
+  WriteFile(target, std::string(size_t(2) << 20, 't'));
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  WriteFile(from, "new\n");
+  ASSERT_EQ(SystemFileOps().rename(from.c_str(), link.c_str()), 0);
+  struct stat info {};
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(ReadFile(link), "new\n");
+  EXPECT_EQ(ReadFile(target).size(), size_t(2) << 20);
+}
+
+TEST(SystemRenameTest, DoesNotWaitOnAPipeItReplaces) {
+  TempDir dir;
+  const std::string pipe = dir / "todo.txt";
+  const std::string from = dir / "new.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  WriteFile(from, "new\n");
+  ASSERT_EQ(SystemFileOps().rename(from.c_str(), pipe.c_str()), 0);
+  EXPECT_EQ(ReadFile(pipe), "new\n");
+}
+
+TEST(SystemRenameTest, GivesRenamesOwnError) {
+  TempDir dir;
+  const std::string to = dir / "todo.txt";
+  WriteFile(to, std::string(size_t(2) << 20, 'o'));
+  errno = 0;
+  EXPECT_EQ(SystemFileOps().rename((dir / "missing.txt").c_str(), to.c_str()), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(ReadFile(to).size(), size_t(2) << 20);
+}
+
+}  // namespace
+}  // namespace tasks
