@@ -32,8 +32,11 @@ class CompactText {
   CompactText(const CompactText& other) : CompactText(other.view()) {}
   // Not noexcept: a text viewing an arena's bytes is copied.
   CompactText(CompactText&& other) {
-    if (other.isArena()) assign(other.view());
-    else word_ = other.word_;
+    if (other.isArena()) {
+      assign(other.view());
+    } else {
+      word_ = other.word_;
+    }
     other.word_ = kEmpty;
   }
   CompactText& operator=(const CompactText& other) {

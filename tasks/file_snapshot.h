@@ -59,7 +59,7 @@ class ContentHasher {
   uint64_t Finish() const;
 
  private:
-  XxHash64 block_;                // the block being filled
+  XxHash64 block_;                 // the block being filled
   std::vector<uint64_t> digests_;  // of the blocks filled so far
   uint64_t totalBytes_ = 0;
 };

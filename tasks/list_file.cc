@@ -56,12 +56,11 @@ Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path, const Fil
         const int64_t size = int64_t(status.st_size);
         const unsigned threads = ReadThreads(options, ops, size);
         const Status read =
-            threads > 1
-                ? ReadListInStretches(fd, size, threads, reader, hasher, path, ops)
-                : ReadPieces(
-                      fd, path, size_t(size),
-                      [&reader](std::string_view piece) { return reader.AddPiece(piece); },
-                      hasher, ops);
+            threads > 1 ? ReadListInStretches(fd, size, threads, reader, hasher, path, ops)
+                        : ReadPieces(
+                              fd, path, size_t(size),
+                              [&reader](std::string_view piece) { return reader.AddPiece(piece); },
+                              hasher, ops);
         if (!read) return read.error();
         return hasher.Finish();
       },

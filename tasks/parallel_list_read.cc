@@ -58,14 +58,13 @@ void ReadStretch(int fd, const std::string& path, const FileOps& ops, Stretch& s
   const int64_t boundary = (stretch.begin + block - 1) / block * block;
   int64_t at = stretch.begin;
   int64_t hashed = stretch.begin;
-  const Status read =
-      ReadRange(fd, at, stretch.end, path, ops, [&](std::string_view piece) {
-        const size_t head = size_t(std::clamp(boundary - hashed, int64_t(0), int64_t(piece.size())));
-        stretch.head.append(piece.substr(0, head));
-        stretch.hasher.Add(piece.substr(head));
-        hashed += int64_t(piece.size());
-        return stretch.reader.AddPiece(piece);
-      });
+  const Status read = ReadRange(fd, at, stretch.end, path, ops, [&](std::string_view piece) {
+    const size_t head = size_t(std::clamp(boundary - hashed, int64_t(0), int64_t(piece.size())));
+    stretch.head.append(piece.substr(0, head));
+    stretch.hasher.Add(piece.substr(head));
+    hashed += int64_t(piece.size());
+    return stretch.reader.AddPiece(piece);
+  });
   stretch.whole =
       read.ok() && (stretch.end < 0 || (at == stretch.end && stretch.reader.AtLineStart()));
 }

@@ -62,9 +62,8 @@ TEST_F(LargeList, ItsOwnSaveIsNotTakenForAChangeAndAnAppendIsKept) {
     ASSERT_EQ(::write(fd, "zulu appended\n", 14), 14);
     ::close(fd);
   }
-  EXPECT_TRUE(term_->WaitFor(
-      [&] { return Row(kStatusRow).find("reloaded ") != std::string::npos; },
-      "the appended version read in", std::chrono::seconds(5)));
+  EXPECT_TRUE(term_->WaitFor([&] { return Row(kStatusRow).find("reloaded ") != std::string::npos; },
+                             "the appended version read in", std::chrono::seconds(5)));
   ASSERT_TRUE(term_->WaitSettled());
   Keys("x");
   EXPECT_EQ(MainFile(), before + "zulu appended\n");

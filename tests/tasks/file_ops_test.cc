@@ -2,16 +2,16 @@
 // close it, so that the file's space is freed off the save's path. It must still behave as
 // rename: whatever `to` is, and with rename's own result and errno.
 
+#include "tasks/file_ops.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "tasks/file_ops.h"
 #include "tests/tasks/test_files.h"
 
 namespace tasks {
