@@ -12,9 +12,6 @@
 namespace tasks {
 namespace {
 
-// The read size of ReadPieces.
-constexpr size_t kPieceBytes = 256 * 1024;
-
 FileSnapshot FromStatus(const struct stat& st) {
   FileSnapshot s;
   s.exists = true;
@@ -126,7 +123,7 @@ Status ReadPieces(int fd, const std::string& path, size_t sizeHint,
                   const std::function<Status(std::string_view)>& take, ContentHasher& hasher,
                   const FileOps& ops) {
   // Read to the end whatever the size said: the file may be growing.
-  std::string buffer(std::min(kPieceBytes, sizeHint + 1), '\0');
+  std::string buffer(std::min(kReadPieceBytes, sizeHint + 1), '\0');
   for (;;) {
     const ssize_t got = ops.read(fd, buffer.data(), buffer.size());
     if (got < 0) return Error{FileError("read", path, errno)};
@@ -135,7 +132,7 @@ Status ReadPieces(int fd, const std::string& path, size_t sizeHint,
     hasher.Add(piece);
     if (Status taken = take(piece); !taken) return taken;
     // A file larger than its status said gets full-size reads from here on.
-    if (size_t(got) == buffer.size() && buffer.size() < kPieceBytes) buffer.resize(kPieceBytes);
+    if (size_t(got) == buffer.size() && buffer.size() < kReadPieceBytes) buffer.resize(kReadPieceBytes);
   }
 }
 

@@ -89,6 +89,10 @@ using ContentReader = std::function<Result<uint64_t>(int fd, const struct stat& 
 Result<FileSnapshot> ReadOpenFileSnapshot(const std::string& path, const ContentReader& read,
                                           const FileOps& ops = SystemFileOps());
 
+// The size of the pieces a file is read in: a file's bytes are never held whole, only the
+// piece at hand.
+inline constexpr size_t kReadPieceBytes = 256 * 1024;
+
 // Reads an open file from where it stands to its end, whatever its size said, in pieces that
 // go to `hasher` and to `take` as they come; an error from `take` stops the reading and is
 // returned. `sizeHint` (the size the file had) spares a small file a full-size buffer.

@@ -1,15 +1,13 @@
 #include "tasks/list_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <thread>
 
-#include "tasks/byte_classes.h"
 #include "tasks/file_replace.h"
 #include "tasks/line_format.h"
 #include "tasks/list_reader.h"
@@ -22,9 +20,6 @@ namespace {
 // list never builds the whole file in memory.
 constexpr size_t kWritePieceBytes = 256 * 1024;
 
-// Below this size a list is read by one thread: starting others would cost more than
-// they save.
-constexpr size_t kParallelFromBytes = 1024 * 1024;
 // Beyond this many threads the memory and the disk, not the decoding, set the pace.
 constexpr unsigned kMaxReadThreads = 4;
 
@@ -36,8 +31,6 @@ unsigned ReadThreads(const ListReadOptions& options, const FileOps& ops, int64_t
 }
 
 }  // namespace
-
-ListReadOptions::ListReadOptions() : parallelFromBytes(kParallelFromBytes) {}
 
 Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
   auto read = ReadTaskListSnapshot(path, ops);

@@ -38,8 +38,8 @@ struct TaskListSnapshot {
 // into stretches that are read and decoded at once, on `threads` threads (0: one for each
 // core of the machine, up to four); what comes out is the same as from one thread.
 struct ListReadOptions {
-  ListReadOptions();
-  size_t parallelFromBytes;
+  // Below this size starting threads would cost more than it saves.
+  size_t parallelFromBytes = 1024 * 1024;
   unsigned threads = 0;
 };
 

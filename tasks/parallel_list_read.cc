@@ -14,7 +14,6 @@
 namespace tasks {
 namespace {
 
-constexpr size_t kPieceBytes = 256 * 1024;
 // How far past a cut point the next line start is looked for: in a file that can be read at
 // all, every line ends within this many bytes.
 constexpr size_t kLineSearchBytes = kMaxLineBytes + 1;
@@ -38,7 +37,7 @@ struct Stretch {
 // `take` in order; `at` is moved on past each piece read.
 Status ReadRange(int fd, int64_t& at, int64_t end, const std::string& path, const FileOps& ops,
                  const std::function<Status(std::string_view)>& take) {
-  std::string buffer(kPieceBytes, '\0');
+  std::string buffer(kReadPieceBytes, '\0');
   for (;;) {
     size_t want = buffer.size();
     if (end >= 0) want = size_t(std::min(int64_t(want), end - at));
