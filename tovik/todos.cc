@@ -9,11 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "tasks/byte_classes.h"
 #include "tasks/file_replace.h"
 #include "tasks/file_snapshot.h"
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
+#include "tasks/task_change.h"
 #include "tovik/list_loading.h"
+#include "tovik/local_date.h"
 #include "tovik/logger.h"
 #include "tovik/quote.h"
 
@@ -26,26 +29,27 @@ using tasks::TodoTask;
 using tasks::TodoTaskList;
 using tasks::TodoTaskPtr;
 
-// What adding a text to one list did: the ID to report, and whether a task was appended
-// (only then is there anything to write).
-struct Addition {
-  int64_t id = -1;
-  bool appended = false;
-};
-
-Addition AppendUnlessPresent(TodoTaskList& list, const std::string& text, std::string_view priority,
-                             bool completed) {
-  if (text.empty()) return {};
-  for (const auto& task : list) {
-    if (task->Todo == text) return {task->ID, false};
+// Whether the task's line can be written and read back as it is: one line, no longer than a
+// list file may hold.
+tasks::Status CheckLine(const TodoTask& task) {
+  const std::string line = tasks::EncodeTaskLine(task);
+  if (line.find_first_of("\r\n") != std::string::npos) {
+    return Error{"a task is one line: line breaks cannot be written"};
   }
-  auto task = std::make_shared<TodoTask>();
-  task->ID = list.MaxID() + 1;
-  task->Todo = text;
-  task->Priority = priority;  // taken as given: the prompt decides what a priority is
-  task->Completed = completed;
-  list.Append(task);
-  return {task->ID, true};
+  // MERGE: a line that ends in CR LF holds one byte less.
+  if (line.size() > tasks::kMaxLineBytes) {
+    return Error{"the task is too long: a line holds at most " +
+                 std::to_string(tasks::kMaxLineBytes) + " bytes"};
+  }
+  return {};
+}
+
+// The first task of the list that is equal in every field, or null.
+TodoTaskPtr FindEqual(const TodoTaskList& list, const TodoTask& task) {
+  for (const auto& candidate : list) {
+    if (tasks::SameFields(*candidate, task)) return candidate;
+  }
+  return nullptr;
 }
 
 // Removes every task with the ID, keeping the order of the others. The comment and blank
@@ -75,21 +79,16 @@ bool RemoveKeepingComments(TodoTaskList& list, int64_t id) {
   return true;
 }
 
-// The only priorities a change may set; anything else leaves the old one, so a change can
-// never clear a priority.
-bool IsPriorityLetter(std::string_view priority) {
-  return priority.size() == 1 && priority[0] >= 'A' && priority[0] <= 'Z';
-}
-
-// A main-list twin for a day-list task that has none: everything the day list knows of the
-// task, but a new line of its own (no raw text, no comments of the other file).
-TodoTaskPtr MakeMainTwin(const TodoTask& dayTask, int64_t id) {
-  auto twin = std::make_shared<TodoTask>(dayTask);
-  twin->ID = id;
-  twin->Raw.clear();
-  twin->Preamble.clear();
-  twin->Pristine = false;
-  return twin;
+// A task copied to the other list (to the day list, or back to the main list when its twin
+// is missing there): the same line, in a record of its own that takes none of the other
+// file's comments and ends its line as the new file does.
+TodoTaskPtr CopyForOtherList(const TodoTask& task, int64_t id) {
+  auto copy = std::make_shared<TodoTask>(task);
+  copy->ID = id;
+  copy->Raw.clear();
+  copy->Preamble.clear();
+  // MERGE: copy->End = tasks::LineEnd::Unset;
+  return copy;
 }
 
 // Notices name files by their own name: the line that shows them is one terminal row.
@@ -130,6 +129,7 @@ Status Todos::LoadLists() {
 Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   MainToExec.clear();
   ExecToMain.clear();
+  copiedFrom_.clear();
 
   mainWatch_ = {};
   execWatch_ = {};
@@ -162,23 +162,42 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   return rebuildLinkLists();
 }
 
-tasks::Result<int64_t> Todos::AddMainItem(const std::string& text, std::string_view priority,
-                                          bool completed) {
-  Addition added = AppendUnlessPresent(MainList, text, priority, completed);
-  if (!added.appended) return added.id;
+tasks::Result<int64_t> Todos::AddMainItem(std::string_view typed) {
+  const std::string_view line = tasks::TrimLine(typed);
+  if (line.empty()) return int64_t{-1};
+  // MERGE: decoding no longer fails.
+  tasks::Result<TodoTask> decoded = tasks::DecodeTaskLine(line);
+  if (!decoded) return decoded.error();
+  auto task = std::make_shared<TodoTask>(std::move(*decoded));
+  if (Status fits = CheckLine(*task); !fits) return fits.error();
+  if (TodoTaskPtr equal = FindEqual(MainList, *task)) return equal->ID;
+  // Written as typed: the line is the user's, in the order they wrote its parts.
+  task->Pristine = true;
+  task->ID = MainList.MaxID() + 1;
+  MainList.Append(task);
   if (Status saved = saveMain(); !saved) return saved.error();
-  return added.id;
+  return task->ID;
 }
 
-tasks::Result<int64_t> Todos::AddExecItem(const std::string& text, std::string_view priority,
-                                          bool completed) {
-  Addition added = AppendUnlessPresent(ExecList, text, priority, completed);
-  if (!added.appended) return added.id;
+tasks::Result<int64_t> Todos::AddExecItem(std::string_view typed) {
+  tasks::Result<int64_t> mainID = AddMainItem(typed);
+  if (!mainID) return mainID;
+  if (*mainID < 0) return mainID;
+  return CopyToDay(*mainID);
+}
+
+tasks::Result<int64_t> Todos::CopyToDay(int64_t mainID) {
+  TodoTaskPtr mainTask = MainList.Find(mainID);
+  if (!mainTask) return Error{"task not found"};
+  if (auto twin = MainToExec.find(mainID); twin != MainToExec.end()) return twin->second;
+  TodoTaskPtr copy = CopyForOtherList(*mainTask, ExecList.MaxID() + 1);
+  ExecList.Append(copy);
+  copiedFrom_[copy->ID] = mainID;
   // A failed main-list write is not this operation's failure: the day list is what was
   // asked for, and the main list is written again with its next change.
   (void)rebuildLinkLists();
   if (Status saved = saveExec(); !saved) return saved.error();
-  return added.id;
+  return copy->ID;
 }
 
 Status Todos::RemoveMainTaskByID(int64_t id) {
@@ -210,75 +229,134 @@ Status Todos::Swap(bool main, size_t first, size_t second) {
   return main ? saveMain() : saveExec();
 }
 
-void Todos::MainListChanged(int64_t id, const std::string& text, bool completed,
-                            std::string_view priority) {
-  change(MainList, &Todos::saveMain, id, text, completed, priority);
+Status Todos::ChangeTask(bool main, int64_t id, const tasks::TaskChange& change) {
+  TodoTaskList& own = main ? MainList : ExecList;
+  TodoTaskPtr task = own.Find(id);
+  if (!task) {
+    Log("got an update event for task " + std::to_string(id) + " that wasn't in the main list");
+    return Error{"task not found"};
+  }
+  TodoTaskPtr twin;
+  const LinkMap& links = main ? MainToExec : ExecToMain;
+  if (auto linked = links.find(id); linked != links.end()) {
+    twin = (main ? ExecList : MainList).Find(linked->second);
+  }
+
+  tasks::TaskChange dated = change;
+  if (dated.completed && dated.completedOn.empty()) dated.completedOn = LocalDate(Now());
+
+  // Both records are changed on copies first, so that a change that cannot be written
+  // leaves neither half done.
+  TodoTask changed = *task;
+  const bool ownChanged = tasks::ApplyChange(dated, changed);
+  std::optional<TodoTask> changedTwin;
+  if (twin) {
+    changedTwin = *twin;
+    if (!tasks::ApplyChange(dated, *changedTwin)) changedTwin.reset();
+  }
+  if (ownChanged) {
+    if (Status fits = CheckLine(changed); !fits) return fits;
+  }
+  if (changedTwin) {
+    if (Status fits = CheckLine(*changedTwin); !fits) return fits;
+  }
+
+  Status result;
+  if (ownChanged) {
+    *task = std::move(changed);
+    if (Status saved = main ? saveMain() : saveExec(); !saved) {
+      Log("error saving list: " + saved.error().message);
+      result = saved;
+    }
+  }
+  if (changedTwin) {
+    *twin = std::move(*changedTwin);
+    if (Status saved = main ? saveExec() : saveMain(); !saved) {
+      Log("error saving list: " + saved.error().message);
+      if (result.ok()) result = saved;
+    }
+  }
+  return result;
 }
 
-void Todos::ExecListChanged(int64_t id, const std::string& text, bool completed,
-                            std::string_view priority) {
-  change(ExecList, &Todos::saveExec, id, text, completed, priority);
+size_t Todos::TypedTextRoom(bool main, std::optional<int64_t> id) const {
+  // MERGE: a list whose lines end in CR LF holds one byte less.
+  size_t room = tasks::kMaxLineBytes;
+  if (!id) return room;
+  TodoTaskPtr task = (main ? MainList : ExecList).Find(*id);
+  if (!task) return room;
+  const size_t rest = tasks::EncodeTaskLine(*task).size() - task->Todo.size();
+  return rest < room ? room - rest : 0;
 }
 
 Status Todos::rebuildLinkLists() {
   MainToExec.clear();
   ExecToMain.clear();
 
-  // Each day-list text gets a slot for the first main-list task with that text; one pass
-  // over the main list fills the slots. Indexing the short day list rather than the main
-  // list keeps the table small enough to stay in cache and costs no allocation per main
-  // task. Keys view the records' own Todo text, which nothing changes while this runs.
-  constexpr int64_t kNoTwin = -1;
-  std::unordered_map<std::string_view, int64_t> firstWithText;
-  firstWithText.reserve(ExecList.size());
-  for (const auto& dayTask : ExecList) firstWithText.emplace(dayTask->Todo, kNoTwin);
-  if (!firstWithText.empty()) {
-    size_t unfilled = firstWithText.size();
+  // Each day-list text gets a slot for the main-list tasks with that text; one pass over the
+  // main list fills the slots. Indexing the short day list rather than the main list keeps
+  // the table small enough to stay in cache and costs no allocation per main task. Keys view
+  // the records' own Todo text, which nothing changes while this runs. The tasks that day
+  // tasks were copied from are found in the same pass.
+  std::unordered_map<std::string_view, std::vector<const TodoTask*>> withText;
+  withText.reserve(ExecList.size());
+  std::unordered_map<int64_t, const TodoTask*> copySources;
+  for (const auto& dayTask : ExecList) {
+    withText.emplace(dayTask->Todo, std::vector<const TodoTask*>{});
+    if (auto source = copiedFrom_.find(dayTask->ID); source != copiedFrom_.end()) {
+      copySources.emplace(source->second, nullptr);
+    }
+  }
+  if (!withText.empty()) {
     for (const auto& task : MainList) {
-      auto slot = firstWithText.find(task->Todo);
-      if (slot == firstWithText.end() || slot->second != kNoTwin) continue;
-      slot->second = task->ID;
-      if (--unfilled == 0) break;
+      if (auto slot = withText.find(task->Todo); slot != withText.end()) {
+        slot->second.push_back(task.get());
+      }
+      if (auto source = copySources.find(task->ID); source != copySources.end()) {
+        source->second = task.get();
+      }
     }
   }
 
+  LinkMap stillCopied;
   int64_t nextMainID = MainList.MaxID() + 1;
   bool mainAppended = false;
   for (const auto& dayTask : ExecList) {
-    int64_t& mainID = firstWithText.find(dayTask->Todo)->second;
-    if (mainID == kNoTwin) {
+    const TodoTask* twin = nullptr;
+    if (auto source = copiedFrom_.find(dayTask->ID); source != copiedFrom_.end()) {
+      twin = copySources[source->second];
+      if (twin != nullptr && twin->Todo == dayTask->Todo)
+        stillCopied.insert(*source);
+      else
+        twin = nullptr;
+    }
+    std::vector<const TodoTask*>& candidates = withText.find(dayTask->Todo)->second;
+    if (twin == nullptr) {
+      for (const TodoTask* candidate : candidates) {
+        if (tasks::SameFields(*candidate, *dayTask)) {
+          twin = candidate;
+          break;
+        }
+      }
+    }
+    if (twin == nullptr && !candidates.empty()) twin = candidates.front();
+    if (twin == nullptr) {
       Log("error: exec list task " + Quote(tasks::EncodeTaskLine(*dayTask)) +
           " not found in main list; adding");
-      TodoTaskPtr twin = MakeMainTwin(*dayTask, nextMainID++);
-      MainList.Append(twin);
+      TodoTaskPtr added = CopyForOtherList(*dayTask, nextMainID++);
+      MainList.Append(added);
       // Later day-list tasks with the same text link to this new twin.
-      mainID = twin->ID;
+      candidates.push_back(added.get());
+      twin = added.get();
       mainAppended = true;
     }
-    MainToExec[mainID] = dayTask->ID;
-    ExecToMain[dayTask->ID] = mainID;
+    MainToExec[twin->ID] = dayTask->ID;
+    ExecToMain[dayTask->ID] = twin->ID;
   }
+  copiedFrom_ = std::move(stillCopied);
 
   if (mainAppended) return saveMain();
   return {};
-}
-
-void Todos::change(TodoTaskList& list, Status (Todos::*save)(), int64_t id, const std::string& text,
-                   bool completed, std::string_view priority) {
-  TodoTaskPtr task = list.Find(id);
-  if (!task) {
-    Log("got an update event for task " + std::to_string(id) + " that wasn't in the main list");
-    return;
-  }
-  if (task->Todo == text && task->Completed == completed && task->Priority == priority) return;
-
-  task->Todo = text;
-  task->Completed = completed;
-  if (IsPriorityLetter(priority)) task->Priority = priority;
-  // The line no longer matches what was read, so it is written from the fields.
-  task->Pristine = false;
-
-  if (Status saved = (this->*save)(); !saved) Log("error saving list: " + saved.error().message);
 }
 
 Status Todos::saveMain() {
@@ -379,6 +457,8 @@ bool Todos::reloadIfChanged(bool main) {
   if (sameContent && !wasBroken) return false;
 
   (main ? MainList : ExecList) = std::move(loaded->list);
+  // The tasks are numbered anew: the IDs that remembered copies no longer mean them.
+  copiedFrom_.clear();
   report(StoreEvent::Kind::Reloaded, main,
          "reloaded " + BaseName(path) + ": changed by another program");
   return true;

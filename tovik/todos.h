@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 
 #include "tasks/file_snapshot.h"
 #include "tasks/result.h"
+#include "tasks/task_change.h"
 #include "tasks/task_list.h"
 
 namespace tovik {
@@ -33,7 +35,9 @@ struct StoreEvent {
 using LinkMap = std::unordered_map<int64_t, int64_t>;
 
 // The store: the main list and the day ("exec") list of the start-up date, their files,
-// and the links between twins (tasks with equal Todo text). It owns every task record of
+// and the links between twins. A day-list task's twin is a main-list task with the same
+// description: the one that is equal in every field, or else the first; a task copied to the
+// day list stays the twin of the task it was copied from. It owns every task record of
 // both lists and is the only writer of list files: each operation that changes a list
 // rewrites that list's file before it returns. The UI reads the fields directly; after an
 // add, remove or swap it must read the lists again, since the sequences may be replaced.
@@ -57,14 +61,18 @@ struct Todos {
   // the whole run.
   tasks::Status LoadLists(std::chrono::system_clock::time_point startup);
 
-  // Appends a task to the main list and writes it. An empty text gives -1, a text already
-  // on the list that task's ID; neither writes. On a failed write the task stays listed.
-  tasks::Result<int64_t> AddMainItem(const std::string& text, std::string_view priority,
-                                     bool completed);
-  // The same for the day list, then relinks (which may append a twin to the main list and
-  // write it) and writes the day list.
-  tasks::Result<int64_t> AddExecItem(const std::string& text, std::string_view priority,
-                                     bool completed);
+  // Adds the task the user typed to the main list, and writes it. The text is read like a
+  // line of the file and written as typed. A blank text adds nothing and gives -1; a task
+  // equal in every field to one on the list adds nothing and gives that task's ID; a text
+  // that would make a line longer than a list file may hold is refused.
+  tasks::Result<int64_t> AddMainItem(std::string_view typed);
+  // The same, and the task (or the equal one found) is copied to the day list as by
+  // CopyToDay. Gives the day-list ID.
+  tasks::Result<int64_t> AddExecItem(std::string_view typed);
+  // Puts a copy of the main-list task on the day list, with all its fields (its line is the
+  // main task's line), linked to it for the rest of the run, and writes the day list. A task
+  // that has a twin on the day list already adds nothing and gives the twin's ID.
+  tasks::Result<int64_t> CopyToDay(int64_t mainID);
 
   // Removes the main-list task and its day-list twin, relinks, and writes the main list,
   // then the day list when a twin went. "task not found" when no task has the ID.
@@ -76,13 +84,20 @@ struct Todos {
   // relinks and writes that list. Positions outside the list change nothing and fail.
   tasks::Status Swap(bool main, size_t first, size_t second);
 
-  // Carry an edit of a task's text, completion and priority to the store. Only a single
-  // letter "A".."Z" replaces the priority. Writes the list when anything differs; an unknown
-  // ID and a failed write are logged, not returned. Links are left as they are.
-  void MainListChanged(int64_t id, const std::string& text, bool completed,
-                       std::string_view priority);
-  void ExecListChanged(int64_t id, const std::string& text, bool completed,
-                       std::string_view priority);
+  // Applies one command's change to a task of the main list (main) or the day list and to
+  // its twin: the twin takes the fields the change names and keeps its others. Writes each
+  // list whose task changed, the task's own list first; nothing is written when nothing
+  // changed. A change that would make a line longer than a list file may hold changes
+  // nothing and fails. A completion without a date is dated today (Now). Links stay.
+  tasks::Status ChangeTask(bool main, int64_t id, const tasks::TaskChange& change);
+
+  // How many bytes a typed text may have so that the task's line still fits in a list file:
+  // for a new task (no ID), or for the description of the task `id` of the main list (main)
+  // or the day list, whose other fields take their share of the line.
+  size_t TypedTextRoom(bool main, std::optional<int64_t> id = std::nullopt) const;
+
+  // The clock that dates completions; tests set their own.
+  std::function<std::chrono::system_clock::time_point()> Now = std::chrono::system_clock::now;
 
   // Looks whether another program changed a list file since the store last read or wrote
   // it, and reads such a list again (tasks numbered anew, links rebuilt). A list with a
@@ -111,8 +126,11 @@ struct Todos {
   FileWatch mainWatch_;
   FileWatch execWatch_;
 
-  void change(tasks::TodoTaskList& list, tasks::Status (Todos::*save)(), int64_t id,
-              const std::string& text, bool completed, std::string_view priority);
+  // Day-list ID -> the main-list ID of the task it was copied from. Such a pair stays linked
+  // whatever other tasks share its description, until either is removed or its list read
+  // again (which numbers the tasks anew).
+  LinkMap copiedFrom_;
+
   tasks::Status saveMain();
   tasks::Status saveExec();
 };

@@ -29,6 +29,10 @@ void InputField::EditChecked(char32_t typed, Edit edit) {
   if (trial.text() == editor_.text() || accept_(trial.text(), typed)) editor_ = std::move(trial);
 }
 
+void InputField::ReportCut() {
+  if (editor_.TakeCut() && cut_) cut_();
+}
+
 bool InputField::OnKey(const KeyEvent& ev) {
   switch (ev.key) {
     case Key::Enter:
@@ -53,11 +57,13 @@ bool InputField::OnKey(const KeyEvent& ev) {
   if (!typed && !pasted) return editor_.HandleKey(ev);
   bool handled = false;
   EditChecked(typed ? ev.ch : 0, [&](LineEditor& e) { handled = e.HandleKey(ev); });
+  ReportCut();
   return handled;
 }
 
 bool InputField::HandlePaste(const PasteEvent& ev) {
   EditChecked(0, [&](LineEditor& e) { e.Insert(ev.text); });
+  ReportCut();
   return true;
 }
 

@@ -23,6 +23,8 @@ class InputField : public Widget {
   // character typed (0 for a paste).
   using AcceptFunc = std::function<bool(std::string_view text, char32_t typed)>;
   using DoneFunc = std::function<void(Key key)>;
+  // Told when typing or a paste was cut short at the field's byte limit.
+  using CutFunc = std::function<void()>;
 
   InputField() = default;
 
@@ -43,6 +45,11 @@ class InputField : public Widget {
   void SetPlaceholderStyle(Style s) { placeholderStyle_ = s; }
   void SetAcceptFunc(AcceptFunc f) { accept_ = std::move(f); }
   void SetDoneFunc(DoneFunc f) { done_ = std::move(f); }
+  // The most bytes the text may hold (see LineEditor::SetMaxBytes).
+  void SetMaxBytes(size_t max, CutFunc cut) {
+    editor_.SetMaxBytes(max);
+    cut_ = std::move(cut);
+  }
 
   LineEditor& editor() { return editor_; }
   const LineEditor& editor() const { return editor_; }
@@ -63,6 +70,8 @@ class InputField : public Widget {
   // Runs an edit on a trial copy and keeps it when the accept function takes the new text.
   template <typename Edit>
   void EditChecked(char32_t typed, Edit edit);
+  // Tells the cut function when the edit just made was cut at the limit.
+  void ReportCut();
 
   LineEditor editor_;
   Color textColor_;
@@ -73,6 +82,7 @@ class InputField : public Widget {
   Style placeholderStyle_ = Style{}.With(Attr::Dim);
   AcceptFunc accept_;
   DoneFunc done_;
+  CutFunc cut_;
   int scrollCell_ = 0;
 };
 

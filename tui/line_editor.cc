@@ -170,9 +170,23 @@ void LineEditor::Cut() {
 
 void LineEditor::Insert(std::string_view text) {
   std::string clean = SanitizeLine(text);
-  if (clean.empty() && !HasSelection()) return;
+  std::string_view fitting = Fitting(clean, Selection());
+  if (fitting.empty() && !HasSelection()) return;
   BeginEdit(false);
-  ReplaceRange(Selection(), clean);
+  ReplaceRange(Selection(), fitting);
+}
+
+std::string_view LineEditor::Fitting(std::string_view insert, ByteRange replaced) {
+  if (!maxBytes_) return insert;
+  const size_t kept = text_.size() - replaced.size();
+  const size_t room = kept < *maxBytes_ ? *maxBytes_ - kept : 0;
+  if (insert.size() <= room) return insert;
+  cut_ = true;
+  // Back to the start of the character that does not fit whole (UTF-8 continuation bytes
+  // are 10xxxxxx).
+  size_t end = room;
+  while (end > 0 && (static_cast<unsigned char>(insert[end]) & 0xc0) == 0x80) --end;
+  return insert.substr(0, end);
 }
 
 bool LineEditor::Undo() {
@@ -235,6 +249,7 @@ void LineEditor::DeleteSelectionOr(ByteRange fallback) {
 void LineEditor::Type(char32_t ch) {
   std::string utf8;
   AppendUtf8(utf8, utf8proc_int32_t(ch));
+  if (Fitting(utf8, Selection()).size() < utf8.size()) return;
   BeginEdit(true, ch == U' ');
   ReplaceRange(Selection(), utf8);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tui/event.h"
@@ -55,6 +56,14 @@ class LineEditor {
   void SetText(std::string text);
   const std::string& text() const { return text_; }
 
+  // The most bytes the text may hold; none by default. An insertion that would pass it is
+  // cut at a character boundary, and a character typed at the limit is not taken; either
+  // way TakeCut() then tells once. A text set with SetText is taken whole.
+  void SetMaxBytes(std::optional<size_t> max) { maxBytes_ = max; }
+  std::optional<size_t> maxBytes() const { return maxBytes_; }
+  // Whether an edit was cut or refused at the limit since the last call.
+  bool TakeCut() { return std::exchange(cut_, false); }
+
   // ---- measures ----
   size_t ByteLength() const { return text_.size(); }
   size_t CursorByte() const { return cursor_; }
@@ -104,6 +113,9 @@ class LineEditor {
 
   State Snapshot() const { return State{text_, cursor_, anchor_}; }
   void Restore(State s);
+  // The part of an insertion that fits in place of the range, cut at a character boundary
+  // when the limit asks for it.
+  std::string_view Fitting(std::string_view insert, ByteRange replaced);
   // Starts an undoable change; typing continues the step of the characters typed before it,
   // until a blank starts a new word.
   void BeginEdit(bool typing, bool blank = false);
@@ -131,6 +143,8 @@ class LineEditor {
   std::vector<State> redo_;
   LastEdit lastEdit_ = LastEdit::None;
   bool lastTypedBlank_ = false;
+  std::optional<size_t> maxBytes_;
+  bool cut_ = false;
 };
 
 // A text made fit for one line: control characters become blanks (a CR LF pair one blank)

@@ -1,5 +1,7 @@
 // The one-line prompt laid over the panes: a titled 80x3 box in the middle of the screen.
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "cmd/tvk/ui.h"
 #include "tui/flex.h"
@@ -7,8 +9,22 @@
 
 namespace tvk {
 
+namespace {
+
+constexpr tui::Style kCutNotice =
+    tui::Style{}.Foreground(tui::Color::Palette(0)).Background(tui::Color::Palette(214));
+
+// "65,535": the limit as people read numbers.
+std::string WithThousands(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+}  // namespace
+
 void UI::prompt(const std::string& title, const std::string& initial,
-                std::function<void(const std::string&)> callback) {
+                std::function<void(const std::string&)> callback, size_t maxBytes) {
   tui::Widget* previous = app->GetFocus();
 
   auto field = std::make_unique<tui::InputField>();
@@ -24,6 +40,13 @@ void UI::prompt(const std::string& title, const std::string& initial,
   box->SetTitleStyle(kWhite);
   tui::InputField* input = box->AddItem(std::move(field), 1, 1, true);
   tui::Flex* frame = box.get();
+  if (maxBytes != std::numeric_limits<size_t>::max()) {
+    input->SetMaxBytes(maxBytes, [frame, maxBytes] {
+      frame->SetFooter(
+          " cut to fit: this text holds at most " + WithThousands(maxBytes) + " bytes ",
+          kCutNotice);
+    });
+  }
 
   auto grid = std::make_unique<tui::Grid>(std::vector<int>{0, 3, 0}, std::vector<int>{0, 80, 0});
   grid->AddItem(std::move(box), 1, 1, 1, 1, true);

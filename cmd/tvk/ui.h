@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cmd/tvk/status_line.h"
+#include "tasks/task_change.h"
 #include "tasks/todo_task.h"
 #include "tovik/todos.h"
 #include "tui/application.h"
@@ -20,9 +22,9 @@ namespace tvk {
 
 class HelpWidget;
 
-// Changes the change path's copy of the selected task: given the copy, the day-list flag and
-// the selected row as it was when the key arrived.
-using Modifier = std::function<void(tasks::TodoTask& copy, bool exec, int row)>;
+// What a key command changes in the selected task, worked out from the task as it is;
+// nothing when the command has nothing to change (+ on priority A).
+using ChangeFor = std::function<std::optional<tasks::TaskChange>(const tasks::TodoTask& task)>;
 
 // The program's one screen: the day pane above the main pane, the help overlay and the
 // prompt as pages over them, and the operations the key commands run. Everything here runs
@@ -43,23 +45,20 @@ struct UI {
   std::optional<std::string> Run();
   void Stop();
 
-  // ---- the key commands and the change path ----
-  void changeTask(bool exec, const Modifier& modifier);
-  void syncTasks(bool exec, int row);
+  // ---- the key commands ----
+  // The change goes to the store, which carries it to the task's twin.
+  void changeTask(bool exec, const ChangeFor& changeFor);
   void edit(bool exec);
   // The delete command (a keyword in C++, hence the longer name).
   void deleteTask(bool exec);
   void clone();
 
-  // Editor hooks for contexts, projects and the due date: each gives its value back.
-  tasks::WordList getContexts(const tasks::WordList& contexts) const;
-  tasks::WordList getProjects(const tasks::WordList& projects) const;
-  tasks::Date getDueDate(tasks::Date due) const;
-
   // Opens the one-line prompt over the panes; `callback` runs with the text on Enter, not at
-  // all on Escape. Returns at once.
+  // all on Escape. Returns at once. The text holds at most `maxBytes` (a task's line must
+  // stay readable); the box says so when typing or a paste was cut there.
   void prompt(const std::string& title, const std::string& initial,
-              std::function<void(const std::string&)> callback);
+              std::function<void(const std::string&)> callback,
+              size_t maxBytes = std::numeric_limits<size_t>::max());
 
   void ShowHelp();
   std::unique_ptr<HelpWidget> createHelpWidget();
@@ -80,9 +79,6 @@ struct UI {
 
   StatusLine status;
   std::chrono::steady_clock::time_point lastCheck = std::chrono::steady_clock::now();
-
-  // Steps 5 to 8 of the change path: the copy's values go to its own list and to its twin.
-  void applyChange(bool exec, const tasks::TodoTask& copy);
 
   // The pieces of one side: the day pane for exec, the main pane otherwise.
   tui::TableView* pane(bool exec) const { return exec ? execList : todoList; }

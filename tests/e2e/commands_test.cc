@@ -67,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{
             "x_marks_both_twins", "o\nt\n", "t\n", {"jx"}, "o\nx t\n", "x t\n", std::pair{1, "✓"}},
         Scenario{"x_twice_clears_both", "t\n", "t\n", {"xx"}, "t\n", "t\n"},
-        Scenario{"x_from_day_carries_its_priority",
+        Scenario{"x_from_day_leaves_the_twins_priority",
                  "(B) t\n",
                  "(D) t\n",
                  {"<tab>x"},
-                 "x (D) t\n",
+                 "x (B) t\n",
                  "x (D) t\n"},
         // c, p and d edit nothing.
         Scenario{"c_p_d_write_nothing", "t @a\n", "", {"cpd"}, "t @a\n", kNoFile},

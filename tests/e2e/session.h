@@ -81,6 +81,13 @@ class Session : public ::testing::Test {
     EXPECT_TRUE(term_->cursorVisible());
   }
 
+  // Quits, then starts tvk again on the same lists, as a user does the next morning.
+  void Restart(int cols = 80, int rows = 24) {
+    ExpectQuitBy("q");
+    Launch({TVK_BINARY, dir_.string()}, cols, rows);
+    ASSERT_TRUE(term_->WaitSettled());
+  }
+
   std::string Row(int y) const { return term_->RowText(y); }
   test::ScreenCell CellAt(int x, int y) const { return term_->Cell(x, y); }
   std::string MainFile() const { return ReadFile(dir_ / "todo.txt"); }

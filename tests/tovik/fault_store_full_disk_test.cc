@@ -138,10 +138,10 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
     std::string out = "load: " + Describe(todos.LoadLists(kStartup)) + "\n";
     if (std::string error = limit.exhaust(dir_); !error.empty()) return out + error;
     logs_.clear();
-    todos.MainListChanged(1, todos.MainList.Find(1)->Todo, true, "");
-    auto added = todos.AddMainItem("added while full", "", false);
+    (void)SetCompleted(todos, true, 1, true);
+    auto added = todos.AddMainItem("added while full");
     out += "add: " + (added ? std::string("ok") : added.error().message) + "\n";
-    todos.ExecListChanged(1, todos.ExecList.Find(1)->Todo, true, "");
+    (void)SetCompleted(todos, false, 1, true);
     for (const std::string& line : logs_) out += "log: " + line + "\n";
     out += std::string("main file: ") + (ReadFile(mainPath) == mainSeed ? "old" : "changed") + "\n";
     out += std::string("day file: ") + (ReadFile(execPath) == execSeed ? "old" : "changed") + "\n";
@@ -151,8 +151,8 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
 
     if (std::string error = limit.lift(dir_); !error.empty()) return out + error;
     logs_.clear();
-    todos.MainListChanged(2, todos.MainList.Find(2)->Todo, true, "");
-    todos.ExecListChanged(2, todos.ExecList.Find(2)->Todo, true, "");
+    (void)SetCompleted(todos, true, 2, true);
+    (void)SetCompleted(todos, false, 2, true);
     for (const std::string& line : logs_) out += "log: " + line + "\n";
     out += "main file: " + Summary(mainPath) + "\n";
     out += "day file: " + Summary(execPath) + "\n";

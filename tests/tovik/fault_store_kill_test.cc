@@ -87,9 +87,9 @@ class StoreKillTest : public TodosTest {
         const std::string text = task.Todo;
         const bool completed = !task.Completed;
         if (main) {
-          todos.MainListChanged(1, text, completed, "");
+          (void)SetCompleted(todos, true, 1, completed);
         } else {
-          todos.ExecListChanged(1, text, completed, "");
+          (void)SetCompleted(todos, false, 1, completed);
         }
         fault_test::Report(fd, main ? &kMainChanged : &kExecChanged, sizeof(uint64_t));
       }
@@ -112,8 +112,8 @@ class StoreKillTest : public TodosTest {
     mainVersions_ = {mainSeed_};
     execVersions_ = {execSeed_};
     for (const bool completed : {true, false}) {
-      todos.MainListChanged(1, todos.MainList.Find(1)->Todo, completed, "");
-      todos.ExecListChanged(1, todos.ExecList.Find(1)->Todo, completed, "");
+      (void)SetCompleted(todos, true, 1, completed);
+      (void)SetCompleted(todos, false, 1, completed);
       mainVersions_.insert(*ReadFile(copyMain));
       execVersions_.insert(*ReadFile(copyExec));
     }

@@ -3,19 +3,25 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "tasks/date.h"
+#include "tasks/list_file.h"
 #include "tests/tovik/todos_fixture.h"
 
 namespace tovik::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 using AddTest = TodosTest;
 using RemoveTest = TodosTest;
 using ChangeTest = TodosTest;
+using namespace std::chrono_literals;
 
 struct NextIDCase {
   const char* name;
@@ -35,10 +41,10 @@ TEST_P(NextIDTest, NewTaskGetsOneMoreThanTheGreatestID) {
   Todos todos = LoadAndAge();
   for (int64_t id : GetParam().removed) ASSERT_TRUE(todos.RemoveMainTaskByID(id).ok()) << id;
 
-  auto main = todos.AddMainItem("new", "", false);
+  auto main = todos.AddMainItem("new");
   ASSERT_TRUE(main.ok()) << main.error().message;
   EXPECT_EQ(*main, GetParam().expectedID);
-  auto exec = todos.AddExecItem("today", "", false);
+  auto exec = todos.AddExecItem("today");
   ASSERT_TRUE(exec.ok()) << exec.error().message;
   EXPECT_EQ(*exec, 1);
 }
@@ -51,37 +57,72 @@ INSTANTIATE_TEST_SUITE_P(
                       NextIDCase{"AllRemoved", "a\nb\n", {1, 2}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AddTest, MainTaskIsAppendedAndOnlyTheMainListWritten) {
-  Seed("# notes\n(A) first\n# end\n", "first\n");
+// What a typed text becomes: the fields of the line it reads as, and the line written.
+struct TypedCase {
+  const char* name;
+  const char* typed;
+  const char* line;  // in the file
+  const char* todo;
+  const char* priority;
+  bool completed;
+  std::vector<std::string> contexts;
+  const char* due;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TypedTextTest : public TodosTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedTextTest, IsReadLikeALineAndWrittenAsTyped) {
+  const TypedCase& c = GetParam();
+  Seed("# notes\nfirst\n", "first\n");
   Todos todos = LoadAndAge();
 
-  auto id = todos.AddMainItem("second", "B", true);
+  auto id = todos.AddMainItem(c.typed);
 
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 2);
   const tasks::TodoTask& added = *todos.MainList[1];
-  EXPECT_EQ(added.Todo, "second");
-  EXPECT_EQ(added.Priority, "B");
-  EXPECT_TRUE(added.Completed);
-  EXPECT_TRUE(added.Original.empty());
-  EXPECT_TRUE(added.CreatedDate.empty());
-  EXPECT_TRUE(added.CompletedDate.empty());
-  EXPECT_FALSE(added.Pristine);
-  EXPECT_EQ(ReadFile(MainPath()), "# notes\n(A) first\nx (B) second\n# end\n");
+  EXPECT_EQ(added.Todo, c.todo);
+  EXPECT_EQ(added.Priority, c.priority);
+  EXPECT_EQ(added.Completed, c.completed);
+  EXPECT_THAT(added.Contexts, ElementsAreArray(c.contexts));
+  EXPECT_EQ(added.DueDate.empty() ? "" : tasks::FormatDate(added.DueDate), c.due);
+  EXPECT_EQ(ReadFile(MainPath()), std::string("# notes\nfirst\n") + c.line + "\n");
   EXPECT_FALSE(WasWritten(ExecPath()));
   // Adding to the main list does not relink.
   EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
 }
 
-TEST_F(AddTest, PriorityIsTakenAsGiven) {
-  Seed("", std::nullopt);
-  Todos todos = LoadAndAge();
-  ASSERT_TRUE(todos.AddMainItem("odd", "b", false).ok());
-  EXPECT_EQ(todos.MainList[0]->Priority, "b");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedTextTest,
+    ::testing::Values(
+        TypedCase{"Plain", "second", "second", "second", "", false, {}, ""},
+        TypedCase{"EveryField",
+                  "(B) New task @x due:2026-12-24",
+                  "(B) New task @x due:2026-12-24",
+                  "New task",
+                  "B",
+                  false,
+                  {"x"},
+                  "2026-12-24"},
+        TypedCase{"MarkersKeepTheirPlace",
+                  "@home call +family mom",
+                  "@home call +family mom",
+                  "call mom",
+                  "",
+                  false,
+                  {"home"},
+                  ""},
+        TypedCase{"Completed", "x 2026-12-16 sent", "x 2026-12-16 sent", "sent", "", true, {}, ""},
+        TypedCase{"BlanksAroundAreTrimmed", "  \tspaced  ", "spaced", "spaced", "", false, {}, ""},
+        TypedCase{"BadDueIsATag", "pay due:soon", "pay due:soon", "pay", "", false, {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AddTest, EmptyOrPresentTextAddsAndWritesNothing) {
-  Seed("a\nb\n", "b\n");
+TEST_F(AddTest, BlankOrEqualTaskAddsAndWritesNothing) {
+  Seed("a\nb @x\n", "b @x\n");
   Todos todos = LoadAndAge();
 
   struct Case {
@@ -89,25 +130,49 @@ TEST_F(AddTest, EmptyOrPresentTextAddsAndWritesNothing) {
     std::string text;
     int64_t expectedID;
   };
-  for (const Case& c :
-       {Case{false, "", -1}, Case{false, "b", 2}, Case{true, "", -1}, Case{true, "b", 1}}) {
+  for (const Case& c : {Case{false, "", -1}, Case{false, " \t ", -1}, Case{false, "b @x", 2},
+                        Case{false, "@x   b", 2}, Case{true, "", -1}, Case{true, "b @x", 1}}) {
     SCOPED_TRACE((c.day ? "day list, text '" : "main list, text '") + c.text + "'");
-    auto id = c.day ? todos.AddExecItem(c.text, "C", true) : todos.AddMainItem(c.text, "C", true);
+    auto id = c.day ? todos.AddExecItem(c.text) : todos.AddMainItem(c.text);
     ASSERT_TRUE(id.ok()) << id.error().message;
     EXPECT_EQ(*id, c.expectedID);
   }
   EXPECT_THAT(Texts(todos.MainList), ElementsAre("a", "b"));
   EXPECT_THAT(Texts(todos.ExecList), ElementsAre("b"));
-  EXPECT_TRUE(todos.MainList[1]->Priority.empty()) << "the existing task is left alone";
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_FALSE(WasWritten(ExecPath()));
+}
+
+TEST_F(AddTest, TaskThatDiffersInAFieldIsAdded) {
+  Seed("Call mom @phone\n", std::nullopt);
+  Todos todos = LoadAndAge();
+
+  auto id = todos.AddMainItem("Call mom @home");
+
+  ASSERT_TRUE(id.ok()) << id.error().message;
+  EXPECT_EQ(*id, 2);
+  EXPECT_EQ(ReadFile(MainPath()), "Call mom @phone\nCall mom @home\n");
+}
+
+TEST_F(AddTest, TooLongTextIsRefusedAndNothingWritten) {
+  Seed("a\n", std::nullopt);
+  Todos todos = LoadAndAge();
+  EXPECT_EQ(todos.TypedTextRoom(true), tasks::kMaxLineBytes);
+
+  auto id = todos.AddMainItem(std::string(tasks::kMaxLineBytes + 1, 'w'));
+
+  ASSERT_FALSE(id.ok());
+  EXPECT_EQ(id.error().message, "the task is too long: a line holds at most 65535 bytes");
+  EXPECT_EQ(todos.MainList.size(), 1u);
+  EXPECT_FALSE(WasWritten(MainPath()));
+  ASSERT_TRUE(todos.AddMainItem(std::string(tasks::kMaxLineBytes, 'w')).ok());
 }
 
 TEST_F(AddTest, DayTaskWithAMainTwinLinksAndWritesOnlyTheDayList) {
   Seed("a\nb\n", "a\n");
   Todos todos = LoadAndAge();
 
-  auto id = todos.AddExecItem("b", "", false);
+  auto id = todos.AddExecItem("b");
 
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 2);
@@ -118,20 +183,73 @@ TEST_F(AddTest, DayTaskWithAMainTwinLinksAndWritesOnlyTheDayList) {
   EXPECT_THAT(logs_, IsEmpty());
 }
 
-TEST_F(AddTest, DayTaskWithoutAMainTwinIsAlsoAppendedToTheMainList) {
+TEST_F(AddTest, NewDayTaskGoesToTheMainListFirst) {
   Seed("a\n", "a\n");
   Todos todos = LoadAndAge();
 
-  auto id = todos.AddExecItem("new", "A", false);
+  auto id = todos.AddExecItem("(A) new");
 
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 2);
-  EXPECT_THAT(logs_,
-              ElementsAre(R"(error: exec list task "(A) new" not found in main list; adding)"));
+  EXPECT_THAT(logs_, IsEmpty());
   EXPECT_THAT(Texts(todos.MainList), ElementsAre("a", "new"));
   EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}, {2, 2}}));
   EXPECT_EQ(ReadFile(MainPath()), "a\n(A) new\n");
   EXPECT_EQ(ReadFile(ExecPath()), "a\n(A) new\n");
+}
+
+using CopyTest = TodosTest;
+
+TEST_F(CopyTest, DayListTakesTheMainTasksWholeLine) {
+  const std::string line = "(B) 2014-01-02 Outline chapter 5 +Novel @Computer due:2014-02-17 k:1";
+  Seed("# book\n  " + line + "\t\n", std::nullopt);
+  Todos todos = LoadAndAge();
+
+  auto id = todos.CopyToDay(1);
+
+  ASSERT_TRUE(id.ok()) << id.error().message;
+  EXPECT_EQ(*id, 1);
+  EXPECT_TRUE(tasks::SameFields(*todos.ExecList[0], *todos.MainList[0]));
+  EXPECT_EQ(ReadFile(ExecPath()), line + "\n");
+  EXPECT_FALSE(WasWritten(MainPath()));
+  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+}
+
+TEST_F(CopyTest, TaskWithATwinAlreadyAddsNothing) {
+  Seed("(A) a\n", "(C) a\n");
+  Todos todos = LoadAndAge();
+
+  auto id = todos.CopyToDay(1);
+
+  ASSERT_TRUE(id.ok()) << id.error().message;
+  EXPECT_EQ(*id, 1);
+  EXPECT_EQ(todos.ExecList.size(), 1u);
+  EXPECT_FALSE(WasWritten(ExecPath()));
+}
+
+TEST_F(CopyTest, CopyStaysTheTwinOfItsSourceAmongEqualDescriptions) {
+  Seed("Call mom @home\nCall mom @phone +urgent\nCall mom @phone +urgent\n", std::nullopt);
+  Todos todos = LoadAndAge();
+
+  // The third is equal in every field to the second, which would win a plain search.
+  ASSERT_TRUE(todos.CopyToDay(3).ok());
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}}));
+  // Relinking (another command's) keeps the pair.
+  ASSERT_TRUE(todos.AddMainItem("other").ok());
+  ASSERT_TRUE(todos.Swap(true, 0, 3).ok());
+  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}}));
+  // Until the source goes: then the day task finds a twin by its fields.
+  ASSERT_TRUE(todos.RemoveMainTaskByID(3).ok());
+  EXPECT_TRUE(todos.ExecList.empty()) << "the twin goes with its main task";
+}
+
+TEST_F(CopyTest, UnknownTaskIsNotFound) {
+  Seed("a\n", std::nullopt);
+  Todos todos = LoadAndAge();
+  auto id = todos.CopyToDay(5);
+  ASSERT_FALSE(id.ok());
+  EXPECT_EQ(id.error().message, "task not found");
+  EXPECT_FALSE(WasWritten(ExecPath()));
 }
 
 TEST_F(RemoveTest, DayTaskGoesAndItsMainTwinStays) {
@@ -199,89 +317,127 @@ TEST_F(RemoveTest, UnknownIDIsNotFoundAndWritesNothing) {
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
 
-// The main file holds one task whose line is not in canonical order, so a written file
-// shows whether the task was re-encoded.
-constexpr const char* kChangeFile = "# kept\n(A) 2024-02-20 call Bob due:2024-03-05 @phone\n";
+const auto kToday = std::chrono::sys_days{std::chrono::year{2026} / 12 / 17} + 12h;
 
-struct ChangeCase {
+// A store whose clock says kToday.
+Todos WithToday(Todos todos) {
+  todos.Now = [] { return kToday; };
+  return todos;
+}
+
+tasks::TaskChange Priority(std::string letter) {
+  tasks::TaskChange change;
+  change.priority = std::move(letter);
+  return change;
+}
+
+// Twins whose other fields differ: a change carries only what it is about.
+struct TwinCase {
   const char* name;
-  std::string text;
-  bool completed;
-  std::string priority;
-  bool written;
-  std::string line;  // the task's line in the file afterwards
-  std::string expectedPriority;
+  bool onMain;  // the change is made on the main-list task
+  tasks::TaskChange change;
+  const char* mainAfter;
+  const char* dayAfter;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* out) {
+void PrintTo(const TwinCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class ChangeTableTest : public TodosTest, public ::testing::WithParamInterface<ChangeCase> {};
+tasks::TaskChange Completion(bool done) {
+  tasks::TaskChange change;
+  change.completed = done;
+  return change;
+}
 
-TEST_P(ChangeTableTest, TakesTextCompletionAndOnlyAValidPriority) {
-  const ChangeCase& c = GetParam();
-  Seed(kChangeFile, std::nullopt);
-  Todos todos = LoadAndAge();
-  const tasks::TodoTask before = *todos.MainList[0];
+constexpr const char* kTwinMain = "# main\n2013-02-22 Call mom @home k:1 k:2 due:2026-12-20\n";
+constexpr const char* kTwinDay = "(C) Call mom @phone\n";
 
-  todos.MainListChanged(1, c.text, c.completed, c.priority);
+class TwinChangeTest : public TodosTest, public ::testing::WithParamInterface<TwinCase> {};
 
-  const tasks::TodoTask& task = *todos.MainList[0];
-  EXPECT_EQ(task.Todo, c.text);
-  EXPECT_EQ(task.Completed, c.completed);
-  EXPECT_EQ(task.Priority, c.expectedPriority);
-  EXPECT_EQ(task.Pristine, !c.written);
-  // Nothing else moves: no completion date appears, the dates and the read line stay.
-  EXPECT_TRUE(task.CompletedDate.empty());
-  EXPECT_EQ(task.CreatedDate, before.CreatedDate);
-  EXPECT_EQ(task.DueDate, before.DueDate);
-  EXPECT_EQ(task.Contexts, before.Contexts);
-  EXPECT_EQ(task.Original, before.Original);
-  EXPECT_EQ(WasWritten(MainPath()), c.written);
-  EXPECT_EQ(ReadFile(MainPath()), "# kept\n" + c.line + "\n");
+TEST_P(TwinChangeTest, TwinTakesOnlyTheChangedFields) {
+  const TwinCase& c = GetParam();
+  Seed(kTwinMain, kTwinDay);
+  Todos todos = WithToday(LoadAndAge());
+  ASSERT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+
+  ASSERT_TRUE(todos.ChangeTask(c.onMain, 1, c.change).ok());
+
+  EXPECT_EQ(ReadFile(MainPath()), std::string("# main\n") + c.mainAfter + "\n");
+  EXPECT_EQ(ReadFile(ExecPath()), std::string(c.dayAfter) + "\n");
   EXPECT_THAT(logs_, IsEmpty());
 }
 
-const std::string kAsRead = "(A) 2024-02-20 call Bob due:2024-03-05 @phone";
-const std::string kEncoded = "(A) 2024-02-20 call Bob @phone due:2024-03-05";
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ChangeTableTest,
-    ::testing::Values(ChangeCase{"Unchanged", "call Bob", false, "A", false, kAsRead, "A"},
-                      ChangeCase{"Completed", "call Bob", true, "A", true,
-                                 "x (A) 2024-02-20 call Bob @phone due:2024-03-05", "A"},
-                      ChangeCase{"NewText", "call Ann", false, "A", true,
-                                 "(A) 2024-02-20 call Ann @phone due:2024-03-05", "A"},
-                      ChangeCase{"NewPriority", "call Bob", false, "Z", true,
-                                 "(Z) 2024-02-20 call Bob @phone due:2024-03-05", "Z"},
-                      // A priority that is not one capital letter is ignored, yet the call differed
-                      // from the task, so the file is written with the same task.
-                      ChangeCase{"EmptyPriorityKeepsOld", "call Bob", false, "", true, kEncoded,
-                                 "A"},
-                      ChangeCase{"LowerCaseKeepsOld", "call Bob", false, "b", true, kEncoded, "A"},
-                      ChangeCase{"LongKeepsOld", "call Bob", false, "BC", true, kEncoded, "A"},
-                      ChangeCase{"NonLetterKeepsOld", "call Bob", false, "[", true, kEncoded, "A"}),
+    Cases, TwinChangeTest,
+    ::testing::Values(TwinCase{"CompletedOnMain", true, Completion(true),
+                               "x 2026-12-17 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
+                               "x (C) Call mom @phone"},
+                      TwinCase{"CompletedOnDay", false, Completion(true),
+                               "x 2026-12-17 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
+                               "x (C) Call mom @phone"},
+                      TwinCase{"Priority", false, Priority("B"),
+                               "(B) 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
+                               "(B) Call mom @phone"},
+                      TwinCase{"TypedDescription", true,
+                               tasks::ChangeFromTypedText("Call dad @car"),
+                               "2013-02-22 Call dad @car @home k:1 k:2 due:2026-12-20",
+                               "(C) Call dad @car @phone"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ChangeTest, DayListChangeWritesOnlyTheDayList) {
+TEST_F(ChangeTest, OwnListIsWrittenFirstThenTheTwins) {
   Seed("a\n", "a\n");
   Todos todos = LoadAndAge();
+  std::vector<std::string> saved;
+  todos.OnEvent = [&](const StoreEvent& event) {
+    if (event.kind == StoreEvent::Kind::Saved) saved.push_back(event.main ? "main" : "day");
+  };
 
-  todos.ExecListChanged(1, "a", true, "");
+  ASSERT_TRUE(SetCompleted(todos, false, 1, true).ok());
+  ASSERT_TRUE(SetCompleted(todos, true, 1, false).ok());
 
-  EXPECT_TRUE(todos.ExecList[0]->Completed);
-  EXPECT_FALSE(todos.MainList[0]->Completed);
-  EXPECT_EQ(ReadFile(ExecPath()), "x a\n");
+  EXPECT_THAT(saved, ElementsAre("day", "main", "main", "day"));
+}
+
+TEST_F(ChangeTest, ReopeningDropsTheCompletionDateAndKeepsTheCreationDate) {
+  Seed("2013-02-22 Pick up milk @GroceryStore\n", std::nullopt);
+  Todos todos = WithToday(LoadAndAge());
+
+  ASSERT_TRUE(SetCompleted(todos, true, 1, true).ok());
+  EXPECT_EQ(ReadFile(MainPath()), "x 2026-12-17 2013-02-22 Pick up milk @GroceryStore\n");
+  // Read again, as the next start would.
+  Todos again = WithToday(LoadAndAge());
+  ASSERT_TRUE(SetCompleted(again, true, 1, false).ok());
+  EXPECT_EQ(ReadFile(MainPath()), "2013-02-22 Pick up milk @GroceryStore\n");
+}
+
+TEST_F(ChangeTest, NothingToChangeWritesNothing) {
+  Seed("(A) a\n", "(A) a\n");
+  Todos todos = LoadAndAge();
+
+  ASSERT_TRUE(todos.ChangeTask(true, 1, Priority("A")).ok());
+  ASSERT_TRUE(SetCompleted(todos, false, 1, false).ok());
+
   EXPECT_FALSE(WasWritten(MainPath()));
+  EXPECT_FALSE(WasWritten(ExecPath()));
+}
+
+TEST_F(ChangeTest, OnlyTheTwinChangingWritesOnlyItsList) {
+  Seed("x a\n", "a\n");
+  Todos todos = LoadAndAge();
+
+  ASSERT_TRUE(SetCompleted(todos, true, 1, true).ok());
+
+  EXPECT_FALSE(WasWritten(MainPath()));
+  EXPECT_EQ(ReadFile(ExecPath()), "x a\n");
 }
 
 TEST_F(ChangeTest, UnknownIDIsLoggedForEitherListAndWritesNothing) {
   Seed("a\n", "a\n");
   Todos todos = LoadAndAge();
 
-  todos.MainListChanged(9, "x", true, "A");
-  todos.ExecListChanged(-3, "x", true, "A");
+  EXPECT_EQ(Describe(SetCompleted(todos, true, 9, true)), "task not found");
+  EXPECT_EQ(Describe(SetCompleted(todos, false, -3, true)), "task not found");
 
   EXPECT_THAT(logs_, ElementsAre("got an update event for task 9 that wasn't in the main list",
                                  "got an update event for task -3 that wasn't in the main list"));
@@ -289,18 +445,45 @@ TEST_F(ChangeTest, UnknownIDIsLoggedForEitherListAndWritesNothing) {
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
 
+TEST_F(ChangeTest, LineTooLongForTheFileChangesNeitherTwin) {
+  Seed("a @home\n", "a\n");
+  Todos todos = LoadAndAge();
+  // The main task's context takes its share of the line.
+  const size_t room = todos.TypedTextRoom(true, 1);
+  EXPECT_EQ(room, tasks::kMaxLineBytes - std::string(" @home").size());
+
+  tasks::Status changed = SetText(todos, true, 1, std::string(room + 1, 'w'));
+
+  EXPECT_EQ(Describe(changed), "the task is too long: a line holds at most 65535 bytes");
+  EXPECT_EQ(todos.MainList[0]->Todo, "a");
+  EXPECT_EQ(todos.ExecList[0]->Todo, "a");
+  EXPECT_FALSE(WasWritten(MainPath()));
+  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_TRUE(SetText(todos, true, 1, std::string(room, 'w')).ok());
+}
+
+TEST_F(ChangeTest, LineBreaksAreRefused) {
+  Seed("a\n", std::nullopt);
+  Todos todos = LoadAndAge();
+  for (const char* text : {"a\nb", "a\rb"}) {
+    EXPECT_EQ(Describe(SetText(todos, true, 1, text)),
+              "a task is one line: line breaks cannot be written");
+  }
+  EXPECT_FALSE(WasWritten(MainPath()));
+}
+
 TEST_F(ChangeTest, CommentsSurviveASequenceOfEdits) {
   Seed("# header\n\na\n# before b\nb\nc\n# footer\n", "# today\nb\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.AddMainItem("d", "", false).ok());
+  ASSERT_TRUE(todos.AddMainItem("d").ok());
   ASSERT_TRUE(todos.Swap(true, 0, 1).ok());
-  todos.MainListChanged(3, "c", true, "");
+  ASSERT_TRUE(SetCompleted(todos, true, 3, true).ok());
   ASSERT_TRUE(todos.RemoveMainTaskByID(1).ok());
-  ASSERT_TRUE(todos.AddExecItem("c", "", false).ok());
+  ASSERT_TRUE(todos.CopyToDay(3).ok());
 
   EXPECT_EQ(ReadFile(MainPath()), "# before b\nb\n# header\n\nx c\nd\n# footer\n");
-  EXPECT_EQ(ReadFile(ExecPath()), "# today\nb\nc\n");
+  EXPECT_EQ(ReadFile(ExecPath()), "# today\nb\nx c\n");
   ExpectLinksFollowNestedScan(todos);
 }
 
@@ -319,18 +502,18 @@ TEST_F(FailedWrite, AddKeepsTheTaskAndTheNextWriteCarriesIt) {
   Todos todos = LoadAndAge();
   todos.MainListPath = Unwritable();
 
-  auto id = todos.AddMainItem("b", "", false);
+  auto id = todos.AddMainItem("b");
   ASSERT_FALSE(id.ok());
   EXPECT_THAT(Texts(todos.MainList), ElementsAre("a", "b"));
 
-  todos.MainListChanged(1, "a2", false, "");
+  EXPECT_FALSE(SetText(todos, true, 1, "a2").ok());
   ASSERT_EQ(logs_.size(), 1u);
   EXPECT_THAT(logs_[0], StartsWith("error saving list: "));
   EXPECT_EQ(todos.MainList[0]->Todo, "a2");
   EXPECT_FALSE(WasWritten(MainPath()));
 
   todos.MainListPath = MainPath();
-  auto next = todos.AddMainItem("c", "", false);
+  auto next = todos.AddMainItem("c");
   ASSERT_TRUE(next.ok()) << next.error().message;
   EXPECT_EQ(*next, 3);
   EXPECT_EQ(ReadFile(MainPath()), "a2\nb\nc\n");

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tasks/task_change.h"
 #include "tasks/task_list.h"
 #include "tovik/locations.h"
 #include "tovik/logger.h"
@@ -78,6 +79,20 @@ inline NestedScanLinks ScanLinks(const tasks::TodoTaskList& main, const tasks::T
     if (!found) links.missing.push_back(dayTask->Todo);
   }
   return links;
+}
+
+// One command's change of a task through the store, as the keys make them: x, and e with a
+// new description.
+inline tasks::Status SetCompleted(Todos& todos, bool main, int64_t id, bool completed) {
+  tasks::TaskChange change;
+  change.completed = completed;
+  return todos.ChangeTask(main, id, change);
+}
+
+inline tasks::Status SetText(Todos& todos, bool main, int64_t id, std::string text) {
+  tasks::TaskChange change;
+  change.todo = std::move(text);
+  return todos.ChangeTask(main, id, change);
 }
 
 class TodosTest : public ::testing::Test {

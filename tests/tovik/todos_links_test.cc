@@ -159,15 +159,51 @@ TEST_F(LinksTest, ExchangeOutsideTheListChangesNothing) {
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
 
-TEST_F(LinksTest, ChangingATextKeepsTheLinkUntilTheNextRebuild) {
+TEST_F(LinksTest, ChangingATextKeepsTheLinkAndRenamesTheTwin) {
   Seed("a\nb\n", "a\n");
   Todos todos = LoadAndAge();
 
-  todos.MainListChanged(1, "renamed", false, "");
+  ASSERT_TRUE(SetText(todos, true, 1, "renamed").ok());
 
   EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
   EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.ExecList[0]->Todo, "renamed");
 }
+
+// Among main tasks with a day task's description, the twin is the one equal to it in every
+// field; only when none is, the first.
+struct TwinCase {
+  const char* name;
+  const char* main;
+  const char* day;
+  LinkMap execToMain;
+};
+
+void PrintTo(const TwinCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TwinChoiceTest : public TodosTest, public ::testing::WithParamInterface<TwinCase> {};
+
+TEST_P(TwinChoiceTest, EqualTaskIsPreferredToTheFirst) {
+  Seed(GetParam().main, GetParam().day);
+  Todos todos = LoadAndAge();
+  EXPECT_EQ(todos.ExecToMain, GetParam().execToMain);
+  EXPECT_FALSE(WasWritten(MainPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwinChoiceTest,
+    ::testing::Values(TwinCase{"EqualOneIsNotFirst", "Call mom @home\nCall mom @phone +urgent\n",
+                               "Call mom @phone +urgent\n", LinkMap{{1, 2}}},
+                      TwinCase{"NoneEqualTakesTheFirst", "Call mom @home\nCall mom @phone\n",
+                               "Call mom\n", LinkMap{{1, 1}}},
+                      TwinCase{"FirstOfSeveralEqual", "x a\na\na\n", "a\n", LinkMap{{1, 2}}},
+                      TwinCase{"EachDayTaskItsOwn", "(A) a\n(B) a\n", "(B) a\n(A) a\n",
+                               LinkMap{{1, 2}, {2, 1}}},
+                      TwinCase{"CompletionDateCounts", "x 2024-01-01 a\nx 2024-01-02 a\n",
+                               "x 2024-01-02 a\n", LinkMap{{1, 2}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tovik::testing

@@ -29,13 +29,13 @@ TEST_F(LoadListsTest, MissingFilesLoadEmptyAndTheFirstWritesCreateThem) {
   EXPECT_FALSE(std::filesystem::exists(ExecPath()));
   EXPECT_TRUE(std::filesystem::is_directory(JoinPath(dir_, "exec")));
 
-  auto mainID = todos.AddMainItem("first", "", false);
+  auto mainID = todos.AddMainItem("first");
   ASSERT_TRUE(mainID.ok()) << mainID.error().message;
   EXPECT_EQ(*mainID, 1);
   EXPECT_EQ(ReadFile(MainPath()), "first\n");
   EXPECT_FALSE(std::filesystem::exists(ExecPath()));
 
-  auto execID = todos.AddExecItem("first", "", false);
+  auto execID = todos.AddExecItem("first");
   ASSERT_TRUE(execID.ok()) << execID.error().message;
   EXPECT_EQ(*execID, 1);
   EXPECT_EQ(ReadFile(ExecPath()), "first\n");
@@ -89,16 +89,15 @@ TEST_F(LoadListsTest, DayTaskMissingFromMainListIsCopiedThereWithAllItsFields) {
   EXPECT_EQ(copy.CompletedDate, dayTask.CompletedDate);
   EXPECT_TRUE(copy.Completed);
   EXPECT_FALSE(copy.CompletedDate.empty());
-  // The copy is a new line of the main file: neither the day file's blanks nor its
-  // comments come along.
+  // The copy is the day task's line in the main file: neither the day file's blanks nor its
+  // comments come along, and the line keeps the order its writer gave it.
   EXPECT_TRUE(copy.Raw.empty());
   EXPECT_TRUE(copy.Preamble.empty());
-  EXPECT_FALSE(copy.Pristine);
   EXPECT_EQ(tasks::EncodeTaskLine(copy), encoded);
 
   EXPECT_EQ(todos.MainToExec, (LinkMap{{2, 1}, {1, 2}}));
   EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 2}, {2, 1}}));
-  EXPECT_EQ(ReadFile(MainPath()), mainBytes + encoded + "\n");
+  EXPECT_EQ(ReadFile(MainPath()), mainBytes + std::string(dayTask.Original.view()) + "\n");
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
 
@@ -171,7 +170,7 @@ TEST_F(LoadListsTest, BrokenDayListKeepsTheMainListAndWritesNothing) {
   EXPECT_THAT(logs_, IsEmpty());
 
   // Nothing can be written to a day list that has no path.
-  auto added = todos.AddExecItem("c", "", false);
+  auto added = todos.AddExecItem("c");
   ASSERT_FALSE(added.ok());
   EXPECT_THAT(Texts(todos.ExecList), ElementsAre("c"));
 }
@@ -192,10 +191,10 @@ TEST_F(LoadListsTest, DayListPathThatIsADirectoryFailsUnchanged) {
 
 TEST_F(LoadListsTest, StoreThatNeverLoadedCannotWrite) {
   Todos todos(dir_);
-  auto main = todos.AddMainItem("a", "", false);
+  auto main = todos.AddMainItem("a");
   ASSERT_FALSE(main.ok());
   EXPECT_EQ(main.error().message, "main list has no file to write to");
-  auto exec = todos.AddExecItem("a", "", false);
+  auto exec = todos.AddExecItem("a");
   ASSERT_FALSE(exec.ok());
   EXPECT_EQ(exec.error().message, "exec list has no file to write to");
   EXPECT_FALSE(std::filesystem::exists(MainPath()));

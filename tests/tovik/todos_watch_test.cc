@@ -173,7 +173,7 @@ TEST_P(ReloadTest, ChangedFileIsReadAgainNumberedAnewAndNotWritten) {
   Seed(kBefore, std::nullopt);
   Todos todos = Load();
   // Writes of our own first: the store compares with what it wrote, not with what it read.
-  ASSERT_TRUE(todos.AddMainItem("delta", "", false).ok());
+  ASSERT_TRUE(todos.AddMainItem("delta").ok());
   ASSERT_TRUE(todos.RemoveMainTaskByID(2).ok());
   ASSERT_EQ(ReadFile(MainPath()), "alpha\ncharlie\ndelta\n");
   ASSERT_THAT(IDs(todos.MainList), ElementsAre(1, 3, 4));
@@ -199,7 +199,7 @@ TEST_P(ReloadTest, ChangedFileIsReadAgainNumberedAnewAndNotWritten) {
   EXPECT_THAT(TakeEvents(), IsEmpty());
 
   // The next save builds on the reloaded version and keeps no copy of it.
-  ASSERT_TRUE(todos.AddMainItem("echo", "", false).ok());
+  ASSERT_TRUE(todos.AddMainItem("echo").ok());
   EXPECT_EQ(ReadFile(MainPath()), GetParam().after + "echo\n");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
   EXPECT_THAT(TakeEvents(), ElementsAre("Saved main: " + MainPath()));
@@ -283,7 +283,7 @@ TEST_F(WatchTest, ReloadRenumbersAndRelinksBothLists) {
 TEST_F(WatchTest, NothingChangedNothingHappens) {
   Seed(kBefore, "alpha\n");
   Todos todos = Load();
-  ASSERT_TRUE(todos.AddExecItem("bravo", "", false).ok());
+  ASSERT_TRUE(todos.AddExecItem("bravo").ok());
   AgeFiles();  // a touch: new times, the same bytes
   TakeEvents();
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(todos.CheckForChanges());
@@ -327,15 +327,15 @@ TEST_F(WatchTest, MissingFileIsWaitedForNotTakenAsEmptied) {
 TEST_F(WatchTest, SameSizedRewriteWithinOneClockTickIsSeen) {
   Seed(kBefore, std::nullopt);
   Todos todos = Load();
-  todos.MainListChanged(1, "alpha", true, "");
+  (void)SetCompleted(todos, true, 1, true);
   RewriteKeepingTimes(MainPath(), "x alpha\nbravo\nkilo123\n");
   EXPECT_TRUE(todos.CheckForChanges());
   EXPECT_THAT(Texts(todos.MainList), ElementsAre("alpha", "bravo", "kilo123"));
 
   // The same at a save: the other version is kept, not written over unseen.
-  todos.MainListChanged(1, "alpha", false, "");
+  (void)SetCompleted(todos, true, 1, false);
   RewriteKeepingTimes(MainPath(), "alpha\nbravo\nlima456\n");
-  todos.MainListChanged(2, "bravo", true, "");
+  (void)SetCompleted(todos, true, 2, true);
   auto copies = ConflictCopies(MainPath());
   ASSERT_THAT(copies, SizeIs(1));
   EXPECT_EQ(ReadFile(copies[0]), "alpha\nbravo\nlima456\n");
@@ -361,8 +361,7 @@ class BrokenVersionTest : public WatchTest, public ::testing::WithParamInterface
     return GetParam().main ? todos.MainList : todos.ExecList;
   }
   tasks::Result<int64_t> Add(Todos& todos, const std::string& text) {
-    return GetParam().main ? todos.AddMainItem(text, "", false)
-                           : todos.AddExecItem(text, "", false);
+    return GetParam().main ? todos.AddMainItem(text) : todos.AddExecItem(text);
   }
 };
 
@@ -431,7 +430,7 @@ TEST_F(WatchTest, WriteAfterAnUnseenChangeKeepsTheOtherVersionByteForByte) {
   const std::string theirs = "alpha\r\nbravo\ncharlie\n\n# theirs\nno line end";
   ReplaceByRename(MainPath(), theirs);
 
-  todos.MainListChanged(2, "bravo", true, "");
+  (void)SetCompleted(todos, true, 2, true);
 
   auto copies = ConflictCopies(MainPath());
   ASSERT_THAT(copies, SizeIs(1));
@@ -446,7 +445,7 @@ TEST_F(WatchTest, WriteAfterAnUnseenChangeKeepsTheOtherVersionByteForByte) {
 
   // A second unseen change, quite possibly within the same second, gets a copy of its own.
   AppendTo(MainPath(), "another\n");
-  todos.MainListChanged(2, "bravo", false, "");
+  (void)SetCompleted(todos, true, 2, false);
   copies = ConflictCopies(MainPath());
   ASSERT_THAT(copies, SizeIs(2));
   EXPECT_EQ(ReadFile(copies[0]), theirs);
@@ -465,7 +464,7 @@ TEST_F(WatchTest, NewTimesOnTheSameBytesAreNoConflict) {
   const timespec times[2] = {{kAgedSeconds, 0}, {kAgedSeconds, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, MainPath().c_str(), times, 0), 0);
 
-  todos.MainListChanged(1, "alpha", true, "");
+  (void)SetCompleted(todos, true, 1, true);
   EXPECT_EQ(ReadFile(MainPath()), "x alpha\nbravo\ncharlie\n");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
   EXPECT_THAT(TakeEvents(), ElementsAre("Saved main: " + MainPath()));
@@ -488,7 +487,7 @@ TEST_F(WatchTest, ChangeOfOursWaitingIsNotReloadedOverAndTheOtherVersionIsKept) 
   ASSERT_EQ(std::rename(execDir.c_str(), away.c_str()), 0);
   WriteBytes(execDir, "a file in the way\n");
 
-  auto added = todos.AddExecItem("bravo", "", false);
+  auto added = todos.AddExecItem("bravo");
   ASSERT_FALSE(added.ok());
   EXPECT_THAT(added.error().message, HasSubstr("not a directory"));
   EXPECT_THAT(TakeEvents(), ElementsAre(StartsWith("SaveFailed exec: not saved: ")));
@@ -504,13 +503,14 @@ TEST_F(WatchTest, ChangeOfOursWaitingIsNotReloadedOverAndTheOtherVersionIsKept) 
   EXPECT_EQ(ReadFile(ExecPath()), theirs);
   EXPECT_THAT(TakeEvents(), IsEmpty());
 
-  todos.ExecListChanged(1, "alpha", true, "");
+  (void)SetCompleted(todos, false, 1, true);
   auto copies = ConflictCopies(ExecPath());
   ASSERT_THAT(copies, SizeIs(1));
   EXPECT_EQ(ReadFile(copies[0]), theirs);
   EXPECT_EQ(ReadFile(ExecPath()), "x alpha\nbravo\n");
+  // The twin on the main list is completed too.
   EXPECT_THAT(TakeEvents(), ElementsAre("Conflict exec: " + ConflictNotice(ExecPath(), copies[0]),
-                                        "Saved exec: " + ExecPath()));
+                                        "Saved exec: " + ExecPath(), "Saved main: " + MainPath()));
   EXPECT_FALSE(todos.CheckForChanges());
 }
 

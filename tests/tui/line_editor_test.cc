@@ -349,5 +349,53 @@ TEST(LineEditorInsert, CombiningMarkJoinsTheCharacterBefore) {
   EXPECT_EQ(Marked(e), "x\xCC\x81|");
 }
 
+// A byte limit cuts an insertion at a character boundary and refuses a character that does
+// not fit whole; the editor tells once that it did.
+struct LimitCase {
+  const char* name;
+  const char* before;  // marked with the cursor
+  size_t limit;
+  std::vector<KeyEvent> keys;
+  const char* insert;  // inserted after the keys, when not null
+  const char* after;
+  bool cut;
+};
+
+TEST(LineEditorLimit, KeepsTheTextWithinItsBytes) {
+  const LimitCase cases[] = {
+      {"PasteFits", "ab|", 5, {}, "cd", "abcd|", false},
+      {"PasteIsCut", "ab|", 5, {}, "cdefg", "abcde|", true},
+      {"CutBeforeAWideCharacter", "ab|", 4, {}, "c\u00e9f", "abc|", true},
+      {"SelectionMakesRoom",
+       "abcde|",
+       5,
+       {K(Key::Left, kShift), K(Key::Left, kShift)},
+       "xy",
+       "abcxy|",
+       false},
+      {"TypingAtTheLimitIsRefused", "abcd|", 4, {C('e')}, nullptr, "abcd|", true},
+      {"TypingBelowTheLimit", "abc|", 4, {C('d')}, nullptr, "abcd|", false},
+      {"WideCharacterTypedWhereOnlyOneByteFits", "abc|", 4, {C(U'\u00e9')}, nullptr, "abc|", true},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineEditor e = At(c.before);
+    e.SetMaxBytes(c.limit);
+    Send(e, c.keys);
+    if (c.insert != nullptr) e.Insert(c.insert);
+    EXPECT_EQ(Marked(e), c.after);
+    EXPECT_EQ(e.TakeCut(), c.cut);
+    EXPECT_FALSE(e.TakeCut()) << "told once";
+  }
+}
+
+TEST(LineEditorLimit, SetTextIsTakenWhole) {
+  LineEditor e;
+  e.SetMaxBytes(2);
+  e.SetText("abcd");
+  EXPECT_EQ(e.text(), "abcd");
+  EXPECT_FALSE(e.TakeCut());
+}
+
 }  // namespace
 }  // namespace tui

@@ -81,8 +81,9 @@ TEST_P(PriorityTest, PlusAndMinusStepThroughTheLetters) {
     Stamp before = MainStamp();
     Keys(c.keys.substr(i, 1));
     EXPECT_EQ(MainFile(), c.files[i]) << "after key " << i;
-    // Every press writes, even when the store keeps the old letter.
-    EXPECT_NE(MainStamp(), before) << "after key " << i;
+    // A press that leaves the letter as it was writes nothing.
+    const std::string& previous = i == 0 ? std::string("task\n") : c.files[i - 1];
+    EXPECT_EQ(MainStamp() != before, c.files[i] != previous) << "after key " << i;
   }
 }
 
@@ -115,14 +116,14 @@ TEST_F(CommandTest, ToggleOnATaskWithATwinWritesBothFiles) {
   EXPECT_EQ(DayFile(), "shared\n");
 }
 
-TEST_F(CommandTest, ToggleFromTheDayPaneCarriesItsPriorityToTheTwin) {
-  Start("(B) shared\n", "(D) shared\n");
+TEST_F(CommandTest, ToggleCarriesOnlyTheCompletionToTheTwin) {
+  Start("(B) shared @home due:2027-01-01\n", "(D) shared\n");
   Keys("<tab>x");
   EXPECT_EQ(DayFile(), "x (D) shared\n");
-  EXPECT_EQ(MainFile(), "x (D) shared\n");
+  EXPECT_EQ(MainFile(), "x (B) shared @home due:2027-01-01\n");
 }
 
-TEST_F(CommandTest, ContextsProjectsAndDueChangeNothingButTheTwinInMemory) {
+TEST_F(CommandTest, ContextsProjectsAndDueChangeNothing) {
   Start("call @a +p due:2027-01-01\n", "call @b\n");
   Stamp main = MainStamp(), day = DayStamp();
   for (std::string_view key : {"c", "p", "d"}) {
@@ -131,12 +132,12 @@ TEST_F(CommandTest, ContextsProjectsAndDueChangeNothingButTheTwinInMemory) {
     EXPECT_EQ(DayStamp(), day) << key;
   }
   const tasks::TodoTask& twin = *todos_->ExecList[0];
-  EXPECT_EQ(twin.Contexts, tasks::WordList{"a"});
-  EXPECT_EQ(twin.Projects, tasks::WordList{"p"});
-  EXPECT_EQ(tasks::FormatDate(twin.DueDate), "2027-01-01");
-  // The next write of the day list carries them.
+  EXPECT_EQ(twin.Contexts, tasks::WordList{"b"});
+  EXPECT_TRUE(twin.Projects.empty());
+  EXPECT_TRUE(twin.DueDate.empty());
   Keys("<tab>x");
-  EXPECT_EQ(DayFile(), "x call @a +p due:2027-01-01\n");
+  EXPECT_EQ(DayFile(), "x call @b\n");
+  EXPECT_EQ(MainFile(), "x call @a +p due:2027-01-01\n");
 }
 
 TEST_F(CommandTest, EditChangesTheTaskAndItsTwinAndEscapeChangesNothing) {

@@ -1,0 +1,111 @@
+#include "tasks/task_change.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "tasks/line_format.h"
+
+namespace tasks {
+namespace {
+
+bool IsPriorityLetter(std::string_view priority) {
+  return priority.size() == 1 && priority[0] >= 'A' && priority[0] <= 'Z';
+}
+
+// The words of both lists, unique and in ascending byte order, as a decoded task holds them.
+WordList MergeWords(const WordList& own, const WordList& added) {
+  std::vector<std::string_view> words(own.begin(), own.end());
+  words.insert(words.end(), added.begin(), added.end());
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return WordList(words);
+}
+
+// The task's tags and each added tag that it does not hold already with that value.
+TagMap MergeTags(const TagMap& own, const TagMap& added) {
+  std::vector<TagMap::value_type> tags(own.begin(), own.end());
+  for (const TagMap::value_type& tag : added) {
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+  }
+  return TagMap(std::move(tags));
+}
+
+template <typename T, typename U>
+bool Set(T& field, U&& value) {
+  if (field == value) return false;
+  field = std::forward<U>(value);
+  return true;
+}
+
+bool SetCompletion(const TaskChange& change, TodoTask& task) {
+  const bool done = *change.completed;
+  if (!done) {
+    bool changed = Set(task.Completed, false);
+    return Set(task.CompletedDate, Date{}) || changed;
+  }
+  if (task.Completed && !change.completedOnTyped) return false;
+  bool changed = Set(task.Completed, true);
+  Date date;
+  if (change.completedOnTyped || !task.CreatedDate.empty()) date = change.completedOn;
+  return Set(task.CompletedDate, date) || changed;
+}
+
+}  // namespace
+
+bool ApplyChange(const TaskChange& change, TodoTask& task) {
+  bool changed = false;
+  if (change.todo) changed = Set(task.Todo, *change.todo) || changed;
+  if (change.priority && (change.priority->empty() || IsPriorityLetter(*change.priority))) {
+    changed = Set(task.Priority, CompactText(*change.priority)) || changed;
+  }
+  // Before the completion: whether a completion date is needed depends on it.
+  if (change.createdDate) changed = Set(task.CreatedDate, *change.createdDate) || changed;
+  if (change.completed) changed = SetCompletion(change, task) || changed;
+  if (!change.addContexts.empty()) {
+    changed = Set(task.Contexts, MergeWords(task.Contexts, change.addContexts)) || changed;
+  }
+  if (!change.addProjects.empty()) {
+    changed = Set(task.Projects, MergeWords(task.Projects, change.addProjects)) || changed;
+  }
+  if (!change.addTags.empty()) {
+    changed = Set(task.AdditionalTags, MergeTags(task.AdditionalTags, change.addTags)) || changed;
+  }
+  if (change.due) changed = Set(task.DueDate, *change.due) || changed;
+  if (changed) task.Pristine = false;
+  return changed;
+}
+
+TaskChange ChangeFromTypedText(std::string_view text) {
+  TaskChange change;
+  // MERGE: the decoder no longer fails once bad dates are read as text.
+  Result<TodoTask> decoded = DecodeTaskLine(text);
+  TodoTask typed;
+  if (decoded) {
+    typed = std::move(*decoded);
+  } else {
+    typed.Todo = std::string(text);
+  }
+  change.todo = typed.Todo;
+  if (typed.Completed) {
+    change.completed = true;
+    change.completedOn = typed.CompletedDate;
+    change.completedOnTyped = !typed.CompletedDate.empty();
+  }
+  if (!typed.Priority.empty()) change.priority = std::string(typed.Priority.view());
+  if (!typed.CreatedDate.empty()) change.createdDate = typed.CreatedDate;
+  change.addContexts = typed.Contexts;
+  change.addProjects = typed.Projects;
+  change.addTags = typed.AdditionalTags;
+  if (!typed.DueDate.empty()) change.due = typed.DueDate;
+  return change;
+}
+
+bool SameFields(const TodoTask& a, const TodoTask& b) {
+  return a.Todo == b.Todo && a.Completed == b.Completed && a.CompletedDate == b.CompletedDate &&
+         a.Priority == b.Priority && a.CreatedDate == b.CreatedDate && a.DueDate == b.DueDate &&
+         a.Contexts == b.Contexts && a.Projects == b.Projects &&
+         a.AdditionalTags == b.AdditionalTags;
+}
+
+}  // namespace tasks

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tasks/date.h"
+#include "tasks/tag_map.h"
+#include "tasks/todo_task.h"
+#include "tasks/word_list.h"
+
+namespace tasks {
+
+// What one command changes in a task: each field it names is set, every other field stays
+// as it is. The same change is applied to a task and to its twin in the other list, so a
+// twin whose other fields differ keeps them (completing a task must not copy its contexts
+// over the twin's).
+struct TaskChange {
+  std::optional<std::string> todo;
+
+  // Completing gives a task with a creation date a completion date (the format reads the
+  // first date after "x" as the completion date, so a creation date alone would be taken
+  // for one); a task without a creation date is completed without a date, unless the date
+  // was typed. Reopening drops the completion date.
+  std::optional<bool> completed;
+  Date completedOn;               // the day, when the change completes a task
+  bool completedOnTyped = false;  // the user wrote this date: it goes on any task
+
+  // Only a letter "A".."Z" is set; an empty text removes the priority.
+  std::optional<std::string> priority;
+  std::optional<Date> createdDate;
+
+  // Added to the task's own (no repeats; a tag is repeated only with another value).
+  WordList addContexts;
+  WordList addProjects;
+  TagMap addTags;
+
+  // Replaces the due date; an empty date removes it.
+  std::optional<Date> due;
+
+  bool empty() const {
+    return !todo && !completed && !priority && !createdDate && addContexts.empty() &&
+           addProjects.empty() && addTags.empty() && !due;
+  }
+};
+
+// Applies the change to the task and gives whether any field changed. A changed task is no
+// longer Pristine (its line is written from its fields); its line end stays its own.
+bool ApplyChange(const TaskChange& change, TodoTask& task);
+
+// What a text typed for a task's description sets: the text is read as a line of a list
+// file, its description replaces the task's, its contexts, projects and tags are added, and
+// a due date, completion, priority or creation date written in it is set. A completion typed
+// without a date is dated by whoever applies the change.
+TaskChange ChangeFromTypedText(std::string_view text);
+
+// Equal in everything a line holds: description, completion and its date, priority,
+// creation and due date, contexts, projects and tags. (Not the ID or how the line was read.)
+bool SameFields(const TodoTask& a, const TodoTask& b);
+
+}  // namespace tasks

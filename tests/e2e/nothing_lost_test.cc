@@ -1,0 +1,141 @@
+// What ordinary commands must never lose, on lists as other todo.txt tools write them:
+// creation and completion dates, contexts and projects inside the sentence, repeated tag
+// keys, values that are not dates, CR LF line ends, twins whose fields differ, and text typed
+// or pasted into the prompt. Each session gives the files before, the keys, and both files'
+// exact bytes after. Terminal 80x24: day tasks from row 1, main tasks from row 9.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tasks/date.h"
+#include "tests/e2e/session.h"
+#include "tovik/local_date.h"
+
+namespace tvk::e2e {
+namespace {
+
+constexpr int kFirstDayRow = 1;
+constexpr int kFirstMainRow = 9;
+
+// The day the program dates completions with (the test does not run across midnight).
+std::string Today() {
+  return tasks::FormatDate(tovik::LocalDate(std::chrono::system_clock::now()));
+}
+
+using NothingLost = Session;
+
+TEST_F(NothingLost, CopyToTheDayListKeepsEveryFieldOnBothSides) {
+  const std::string line = "(B) Outline chapter 5 +Novel @Computer due:2014-02-17";
+  Start(line + "\n", "");
+  Keys(" ");
+  EXPECT_EQ(DayFile(), line + "\n");
+  Keys("<tab>x");
+  // Both lines are written from their fields once changed: the same fields, the same line.
+  EXPECT_EQ(DayFile(), "x (B) Outline chapter 5 @Computer +Novel due:2014-02-17\n");
+  EXPECT_EQ(MainFile(), "x (B) Outline chapter 5 @Computer +Novel due:2014-02-17\n");
+  EXPECT_EQ(Row(kFirstDayRow),
+            "│✓ B Outline chapter 5                                           Computer Novel│");
+  EXPECT_EQ(Row(kFirstMainRow), Row(kFirstDayRow));
+  ExpectQuitBy("q");
+  EXPECT_EQ(MainFile(), "x (B) Outline chapter 5 @Computer +Novel due:2014-02-17\n");
+}
+
+TEST_F(NothingLost, TheCopiedTaskIsTheTwinAmongEqualDescriptions) {
+  Start("Call mom @home\nCall mom @phone +urgent\n", "");
+  Keys("j ");
+  Keys("<tab>x");
+  EXPECT_EQ(MainFile(), "Call mom @home\nx Call mom @phone +urgent\n");
+  EXPECT_EQ(DayFile(), "x Call mom @phone +urgent\n");
+  EXPECT_NE(Row(kFirstMainRow).find("  Call mom"), std::string::npos) << term_->ScreenText();
+  EXPECT_NE(Row(kFirstMainRow + 1).find("✓  Call mom"), std::string::npos) << term_->ScreenText();
+}
+
+TEST_F(NothingLost, CompletingKeepsTheCreationDateAcrossRuns) {
+  Start("2013-02-22 Pick up milk @GroceryStore\n", "");
+  Keys("x");
+  const std::string done = "x " + Today() + " 2013-02-22 Pick up milk @GroceryStore\n";
+  EXPECT_EQ(MainFile(), done);
+  Restart();
+  EXPECT_NE(Row(kFirstMainRow).find("✓  Pick up milk"), std::string::npos) << term_->ScreenText();
+  Keys("x");
+  EXPECT_EQ(MainFile(), "2013-02-22 Pick up milk @GroceryStore\n");
+  ExpectQuitBy("q");
+  EXPECT_FALSE(DayExists());
+}
+
+TEST_F(NothingLost, RepeatedTagKeysAreKept) {
+  Start("Test 1 t:2016-12-06 test:group4 test:group5\n", "");
+  Keys("x");
+  EXPECT_EQ(MainFile(), "x Test 1 t:2016-12-06 test:group4 test:group5\n");
+}
+
+TEST_F(NothingLost, ValuesThatAreNotDatesDoNotStopTheStart) {
+  Start("Foo @bar due:tod id:1\n2024-13-01 the thirteenth month\n", "");
+  EXPECT_NE(Row(kFirstMainRow).find("Foo"), std::string::npos) << term_->ScreenText();
+  EXPECT_NE(Row(kFirstMainRow + 1).find("2024-13-01 the thirteenth month"), std::string::npos)
+      << term_->ScreenText();
+  Keys("xjx");
+  EXPECT_EQ(MainFile(), "x Foo @bar due:tod id:1\nx 2024-13-01 the thirteenth month\n");
+  Restart();
+  Keys("xjx");
+  EXPECT_EQ(MainFile(), "Foo @bar due:tod id:1\n2024-13-01 the thirteenth month\n");
+}
+
+TEST_F(NothingLost, TypedTextIsReadLikeALine) {
+  Start("first\n", "");
+  Keys("n");
+  Keys("(B) New task @x due:2026-12-24<enter>");
+  EXPECT_EQ(MainFile(), "first\n(B) New task @x due:2026-12-24\n");
+  EXPECT_NE(Row(kFirstMainRow + 1).find("B New task"), std::string::npos) << term_->ScreenText();
+  Keys("j+");
+  EXPECT_EQ(MainFile(), "first\n(A) New task @x due:2026-12-24\n");
+
+  // A completed task typed in is reopened by x, not completed twice.
+  Keys("n");
+  Keys("x 2026-12-16 sent the card<enter>");
+  Keys("jx");
+  EXPECT_EQ(MainFile(), "first\n(A) New task @x due:2026-12-24\nsent the card\n");
+
+  // A due date typed into an edit replaces the task's own.
+  Keys("k");
+  Keys("e");
+  Keys(" due:2027-01-01<enter>");
+  EXPECT_EQ(MainFile(), "first\n(A) New task @x due:2027-01-01\nsent the card\n");
+}
+
+TEST_F(NothingLost, BlankTextAddsNothing) {
+  Start("first\n", "");
+  Keys("n");
+  Keys("   <enter>");
+  EXPECT_EQ(MainFile(), "first\n");
+  EXPECT_EQ(Row(kFirstMainRow + 1),
+            "│                                                                              │");
+}
+
+TEST_F(NothingLost, APasteLongerThanALineIsCutAndTheListStillReads) {
+  Start("first\n", "");
+  Keys("n");
+  term_->Paste(std::string(100000, 'w'));
+  ASSERT_TRUE(term_->WaitSettled());
+  EXPECT_NE(term_->ScreenText().find("cut to fit: this text holds at most 65,535 bytes"),
+            std::string::npos)
+      << term_->ScreenText();
+  Keys("<enter>");
+  EXPECT_EQ(MainFile(), "first\n" + std::string(65535, 'w') + "\n");
+  Restart();
+  EXPECT_NE(Row(kFirstMainRow + 1).find("wwww"), std::string::npos) << term_->ScreenText();
+  ExpectQuitBy("q");
+}
+
+TEST_F(NothingLost, CrLfLinesKeepTheirEnds) {
+  Start("# list\r\n(A) one\r\ntwo\r\nthree\n", "");
+  Keys("jx");
+  EXPECT_EQ(MainFile(), "# list\r\n(A) one\r\nx two\r\nthree\n");
+  Keys("n");
+  Keys("four<enter>");
+  EXPECT_EQ(MainFile(), "# list\r\n(A) one\r\nx two\r\nthree\nfour\r\n");
+}
+
+}  // namespace
+}  // namespace tvk::e2e

@@ -1,0 +1,15 @@
+#include "tovik/local_date.h"
+
+#include <ctime>
+
+namespace tovik {
+
+tasks::Date LocalDate(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return tasks::Date{static_cast<int16_t>(local.tm_year + 1900),
+                     static_cast<int8_t>(local.tm_mon + 1), static_cast<int8_t>(local.tm_mday)};
+}
+
+}  // namespace tovik
