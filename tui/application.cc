@@ -66,7 +66,14 @@ std::optional<std::string> Application::Run() {
     std::optional<Event> ev = screen_->PollEvent(wait);
     bool redraw = false;
     if (ev) {
+      // An event that was already waiting when the last frame was shown was read before it.
+      polledFrames_ = framesShown_;
+      if (queuedAtFrame_ > 0) {
+        --queuedAtFrame_;
+        --*polledFrames_;
+      }
       Dispatch(*ev);
+      polledFrames_.reset();
       redraw = true;
     }
     if (ticker_ && !stopped_ && Clock::now() >= nextTick) {
@@ -105,6 +112,7 @@ void Application::Retire(std::unique_ptr<Widget> w) {
 }
 
 void Application::Dispatch(const Event& ev, Clock::time_point now) {
+  eventFrames_ = polledFrames_.value_or(framesShown_);
   ++dispatching_;
   if (const auto* key = std::get_if<KeyEvent>(&ev)) {
     if (IsCtrlC(*key)) {
@@ -210,6 +218,8 @@ void Application::Draw() {
     screen_->HideCursor();
   }
   screen_->Show();
+  ++framesShown_;
+  queuedAtFrame_ = screen_->QueuedEvents();
 }
 
 void Application::SetTicker(std::chrono::milliseconds interval, std::function<void()> fn) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +61,13 @@ class Application : public FocusHost {
   // Lays the root out over the whole screen, draws it and shows it.
   void Draw();
 
+  // Frames that reached the terminal so far.
+  uint64_t FramesShown() const { return framesShown_; }
+  // How many frames the user could have seen when the event being handled was read from
+  // the terminal: an event that waited in the queue while a frame was drawn was typed before
+  // that frame showed. Outside the loop (a test's Dispatch), the frames shown so far.
+  uint64_t FramesSeenByEvent() const { return eventFrames_; }
+
   // Calls fn on the loop's thread about every interval while the loop runs (and redraws).
   void SetTicker(std::chrono::milliseconds interval, std::function<void()> fn);
 
@@ -72,7 +81,11 @@ class Application : public FocusHost {
   std::chrono::milliseconds tickInterval_{0};
   std::function<void()> ticker_;
   bool running_ = false;  // between the screen's Init and Fini
-  int dispatching_ = 0;   // nesting of Dispatch: retired widgets go only at the outermost end
+  uint64_t framesShown_ = 0;
+  size_t queuedAtFrame_ = 0;  // events that were waiting when the last frame was shown
+  uint64_t eventFrames_ = 0;
+  std::optional<uint64_t> polledFrames_;  // set by the loop for the event it dispatches
+  int dispatching_ = 0;  // nesting of Dispatch: retired widgets go only at the outermost end
   // Click detection.
   std::optional<MouseEvent> pressed_;
   std::optional<Clock::time_point> lastClick_;

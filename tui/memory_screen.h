@@ -56,6 +56,7 @@ class MemoryScreen : public Screen {
   bool mouseEnabled() const { return mouse_; }
   // Events posted and not yet polled.
   size_t pending() const;
+  size_t QueuedEvents() const override { return pending(); }
 
  private:
   Surface back_;

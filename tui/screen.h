@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,8 @@ class Screen {
   // The next event, waiting at most timeout; nothing when none came in time.
   virtual std::optional<Event> PollEvent(std::chrono::milliseconds timeout) = 0;
   virtual void PostEvent(Event event) = 0;
+  // How many events wait to be polled: those read from the terminal before now.
+  virtual size_t QueuedEvents() const = 0;
 
   virtual void EnableMouse(bool on) = 0;
 };

@@ -28,4 +28,9 @@ std::optional<Event> TerminalEventQueue::Pop(std::chrono::milliseconds timeout) 
   return event;
 }
 
+size_t TerminalEventQueue::size() const {
+  std::lock_guard lock(mu_);
+  return events_.size();
+}
+
 }  // namespace tui

@@ -17,9 +17,10 @@ class TerminalEventQueue {
   void Push(Event event);
   // The oldest event, waiting at most timeout for one; nothing when none came in time.
   std::optional<Event> Pop(std::chrono::milliseconds timeout);
+  size_t size() const;
 
  private:
-  std::mutex mu_;
+  mutable std::mutex mu_;
   std::condition_variable pushed_;
   std::deque<Event> events_;  // guarded by mu_
 };

@@ -50,6 +50,7 @@ class TerminalScreen : public Screen {
   void Show() override;
 
   std::optional<Event> PollEvent(std::chrono::milliseconds timeout) override;
+  size_t QueuedEvents() const override { return queue_.size(); }
   void PostEvent(Event event) override;
 
   void EnableMouse(bool on) override;

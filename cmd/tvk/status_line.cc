@@ -36,7 +36,7 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
     case Kind::Conflict:
       break;
   }
-  messages_.push_back(Message{event.kind, event.main, event.message});
+  messages_.push_back(Message{event.kind, event.main, event.message, false, false, {}});
 }
 
 void StatusLine::OnKey() {
@@ -47,8 +47,24 @@ void StatusLine::OnKey() {
   for (Message& m : messages_) m.keySince = true;
 }
 
+void StatusLine::OnKeyNotRun(const std::string& key) {
+  auto reload = std::find_if(messages_.rbegin(), messages_.rend(),
+                             [](const Message& m) { return m.kind == Kind::Reloaded; });
+  if (reload == messages_.rend()) {
+    messages_.push_back(
+        Message{Kind::Reloaded, true, "the lists were read again", false, false, {}});
+    reload = messages_.rbegin();
+  }
+  reload->notRun.push_back(key);
+}
+
 std::string StatusLine::Text() const {
-  return messages_.empty() ? "" : messages_.back().text;
+  if (messages_.empty()) return "";
+  const Message& newest = messages_.back();
+  if (newest.notRun.empty()) return newest.text;
+  std::string text = newest.text + "; not run:";
+  for (const std::string& key : newest.notRun) text += " " + key;
+  return text;
 }
 
 bool StatusLine::IsError() const {

@@ -2,7 +2,9 @@
 
 #include "cmd/tvk/help_widget.h"
 #include "cmd/tvk/list_content.h"
+#include "tasks/task_change.h"
 #include "tui/flex.h"
+#include "tui/key_names.h"
 
 namespace tvk {
 namespace {
@@ -46,11 +48,39 @@ constexpr tui::Style kErrorStyle = tui::Style{}
 constexpr tui::Style kNoticeStyle =
     tui::Style{}.Foreground(tui::Color::Palette(0)).Background(tui::Color::Palette(214));
 
-// A pane's selected row stays where it is, but not past the end of a list that shrank.
-void ClampSelection(tui::TableView* pane) {
+// The task a pane's selection stands on, so that it can be found again in the list read anew.
+struct SelectedTask {
+  int row;
+  int column;
+  std::optional<tasks::TodoTask> task;
+};
+
+SelectedTask Remember(tui::TableView* pane, const tasks::TodoTaskList& list) {
   tui::TableSelection selection = pane->GetSelection();
+  SelectedTask selected{selection.row, selection.column, std::nullopt};
+  if (selection.row >= 0 && size_t(selection.row) < list.size()) {
+    selected.task = *list[size_t(selection.row)];
+  }
+  return selected;
+}
+
+// After another program changed a list, the selection stays on the task the user chose
+// (the one equal to it nearest its old row), so that a key acts on what was chosen; a task
+// that is gone leaves the row where it was, within the list.
+void Follow(tui::TableView* pane, const tasks::TodoTaskList& list, const SelectedTask& selected) {
+  int row = selected.row;
+  if (selected.task) {
+    std::optional<size_t> nearest;
+    auto distance = [&](size_t i) { return i > size_t(row) ? i - size_t(row) : size_t(row) - i; };
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (!tasks::SameFields(*list[i], *selected.task)) continue;
+      if (!nearest || distance(i) < distance(*nearest)) nearest = i;
+    }
+    if (nearest) row = int(*nearest);
+  }
   int rows = pane->GetRowCount();
-  if (rows > 0 && selection.row >= rows) pane->Select(rows - 1, selection.column);
+  if (rows > 0 && row >= rows) row = rows - 1;
+  if (row != pane->GetSelection().row) pane->Select(row, selected.column);
 }
 
 }  // namespace
@@ -97,7 +127,7 @@ std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> scre
 
   auto stack = std::make_unique<tui::Pages>();
   stack->SetInputCapture([u](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
-    if (u->keyArrived()) return std::nullopt;
+    if (u->keyArrived(ev)) return std::nullopt;
     return ev;
   });
   stack->AddPage("main", std::move(panes), true, true);
@@ -127,19 +157,30 @@ void UI::Stop() {
 bool UI::checkFiles() {
   lastCheck = std::chrono::steady_clock::now();
   if (pages->HasPage("prompt")) return false;
+  const SelectedTask day = Remember(execList, todos.ExecList);
+  const SelectedTask main = Remember(todoList, todos.MainList);
   if (!todos.CheckForChanges()) return false;
+  reloadFrame = app->FramesShown() + 1;
   refreshExec();
   refreshMain();
-  ClampSelection(execList);
-  ClampSelection(todoList);
+  Follow(execList, todos.ExecList, day);
+  Follow(todoList, todos.MainList, main);
   return true;
 }
 
-bool UI::keyArrived() {
+bool UI::keyArrived(const tui::KeyEvent& key) {
+  if (app->FramesSeenByEvent() < reloadFrame) {
+    status.OnKeyNotRun(tui::ToString(key));
+    showStatus();
+    return true;
+  }
   status.OnKey();
   showStatus();
   if (std::chrono::steady_clock::now() - lastCheck < kKeyPause) return false;
-  return checkFiles();
+  if (!checkFiles()) return false;
+  status.OnKeyNotRun(tui::ToString(key));
+  showStatus();
+  return true;
 }
 
 void UI::showStatus() {

@@ -72,13 +72,17 @@ struct UI {
   // open: an edit finds its task by ID when confirmed). Gives true when a list was reloaded.
   bool checkFiles();
   // Every key passes here first: it ends notices, and after a pause it looks at the files
-  // before any command runs; a key that brought a reload is not run, since the user chose
-  // it on a screen that has changed beneath it.
-  bool keyArrived();
+  // before any command runs. A key that brought a reload is not run, since the user chose
+  // it on a screen that has changed beneath it; nor is one read before the screen showing a
+  // reloaded list was drawn. Gives true when the key is not to run.
+  bool keyArrived(const tui::KeyEvent& key);
   void showStatus();
 
   StatusLine status;
   std::chrono::steady_clock::time_point lastCheck = std::chrono::steady_clock::now();
+  // The first frame that shows the lists as last read again: keys read before it was
+  // shown are not run.
+  uint64_t reloadFrame = 0;
 
   // The pieces of one side: the day pane for exec, the main pane otherwise.
   tui::TableView* pane(bool exec) const { return exec ? execList : todoList; }

@@ -56,6 +56,31 @@ TEST(RunTest, StopFromAHandlerEndsTheLoopAndGivesTheTerminalBack) {
   EXPECT_FALSE(t.screen->active());
 }
 
+// Keys that waited in the queue while a frame was drawn were typed before it showed; a key
+// read after it was shown was typed on it.
+TEST(RunTest, TellsWhichFramesTheUserHadSeenWhenAKeyWasRead) {
+  AppOnMemoryScreen t(3, 2);
+  std::vector<std::pair<char32_t, uint64_t>> seen;
+  auto root = MakeProbe("p");
+  root->SetInputCapture([&](const KeyEvent& ev) -> std::optional<KeyEvent> {
+    seen.emplace_back(ev.ch, t.app.FramesSeenByEvent());
+    if (ev.ch == U'b') t.screen->Inject(Rune(U'c'));
+    if (ev.ch == U'c') t.app.Stop();
+    return ev;
+  });
+  t.SetRoot(std::move(root));
+  t.screen->Inject(Rune(U'a'));
+  t.screen->Inject(Rune(U'b'));
+
+  ASSERT_EQ(t.app.Run(), std::nullopt);
+  // The first frame showed with a and b waiting: a was typed before any frame showed, b
+  // before the frame drawn after a. c came while b was handled, so before b's frame.
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], std::make_pair(U'a', uint64_t{0}));
+  EXPECT_EQ(seen[1], std::make_pair(U'b', uint64_t{1}));
+  EXPECT_EQ(seen[2], std::make_pair(U'c', uint64_t{2}));
+}
+
 TEST(RunTest, GivesTheReasonWhenTheTerminalCannotBeUsed) {
   AppOnMemoryScreen t(3, 2);
   t.app.SetRoot(MakeProbe("p", 'p'));

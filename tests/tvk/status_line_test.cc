@@ -22,6 +22,23 @@ TEST(StatusLineTest, ANoticeStaysUntilTheNextKey) {
   }
 }
 
+TEST(StatusLineTest, KeysNotRunAreNamedInTheReloadsNotice) {
+  StatusLine line;
+  line.OnStoreEvent(Event(Kind::Reloaded, true, "reloaded todo.txt: changed by another program"));
+  line.OnKeyNotRun("D");
+  line.OnKeyNotRun("<del>");
+  EXPECT_EQ(line.Text(), "reloaded todo.txt: changed by another program; not run: D <del>");
+  // The notice was not seen by a key that did not run; the next key that runs ends it.
+  line.OnKey();
+  EXPECT_EQ(line.Text(), "");
+}
+
+TEST(StatusLineTest, AKeyNotRunWithoutAReloadNoticeStillSaysWhy) {
+  StatusLine line;
+  line.OnKeyNotRun("x");
+  EXPECT_EQ(line.Text(), "the lists were read again; not run: x");
+}
+
 TEST(StatusLineTest, ASaveErrorNeedsBothAKeyAndASaveOfThatList) {
   // Key first, then the save.
   StatusLine line;
