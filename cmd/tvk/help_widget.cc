@@ -1,35 +1,32 @@
 #include "cmd/tvk/help_widget.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "cmd/tvk/commands.h"
 #include "cmd/tvk/ui.h"
 #include "tui/markup.h"
+#include "tui/text_width.h"
 
 namespace tvk {
 namespace {
 
-constexpr std::string_view kBindings = R"(
-e,Enter   Edit task
-Space     Make exec task
-Tab       Jump between lists
-D,Delete  Delete task
-J         Move task down
-K         Move task up
-j,↓       Next task
-k,↑       Previous task
-q         Quit
-n         Add new task
-c         Edit contexts
-p         Edit projects
-d         Set due date
-x         Toggle complete
-+         Increase priority
--         Decrease priority
-/         Search (wraps)
-h,?       Open help
-Escape    Close help
-)";
+// The binding lines, from the table of commands: each key field padded to 10 columns.
+std::string Bindings() {
+  constexpr int kKeyColumn = 10;
+  std::string lines;
+  for (const Command& command : Commands()) {
+    if (command.helpKeys.empty()) continue;
+    if (!lines.empty()) lines += '\n';
+    lines += command.helpKeys;
+    // The key field counts characters, not bytes: "j,↓" is three.
+    const int width = tui::DisplayWidth(command.helpKeys);
+    lines += std::string(size_t(std::max(1, kKeyColumn - width)), ' ');
+    lines += command.help;
+  }
+  return lines;
+}
 
 constexpr std::string_view kOperation =
     R"(Keys are the same for both lists. If a task is changed in the main list and it
@@ -79,7 +76,7 @@ std::unique_ptr<HelpWidget> UI::createHelpWidget() {
 }
 
 void HelpWidget::RenderHelp() {
-  leftColumn->SetText(Heading("Bindings") + tui::EscapeMarkup(TrimSpace(kBindings)));
+  leftColumn->SetText(Heading("Bindings") + tui::EscapeMarkup(Bindings()));
 
   std::string paragraph(kOperation);
   for (char& c : paragraph) {
@@ -111,12 +108,16 @@ void UI::ShowHelp() {
   helpWidget->visible = true;
 }
 
+void UI::HideHelp() {
+  helpWidget->visible = false;
+  pages->HidePage("helpBox");
+}
+
 void HelpWidget::InstallEscapeFilter() {
+  // The key is passed on either way; the box does nothing with it.
   Root->SetInputCapture([this](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
-    if (visible && ev.key == tui::Key::Escape) {
-      visible = false;
-      ui->pages->HidePage("helpBox");
-    }
+    const Command* command = FindCommand(ev, Scope::Help);
+    if (visible && command != nullptr) command->run(*ui, false);
     return ev;
   });
 }

@@ -4,26 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "cmd/tvk/commands.h"
 #include "cmd/tvk/ui.h"
 
 namespace tvk {
 namespace {
 
 using tasks::TodoTask;
-
-// + : none → H, a letter after A → the one before it; A stays A.
-std::optional<std::string> RaisedPriority(const TodoTask& task) {
-  if (task.Priority.empty()) return "H";
-  if (task.Priority[0] > 'A') return std::string(1, char(task.Priority[0] - 1));
-  return std::nullopt;
-}
-
-// - : none → A, a letter before H → the one after it; H and later letters stay.
-std::optional<std::string> LoweredPriority(const TodoTask& task) {
-  if (task.Priority.empty()) return "A";
-  if (task.Priority[0] < 'H') return std::string(1, char(task.Priority[0] + 1));
-  return std::nullopt;
-}
 
 bool RowInList(int row, const tasks::TodoTaskList& list) {
   return row >= 0 && size_t(row) < list.size();
@@ -84,102 +71,11 @@ void UI::clone() {
   if (size_t(row) + 1 < todos.MainList.size()) todoList->Select(row + 1, selection.column);
 }
 
-tui::InputCapture makeEventHandler(tui::TableView* pane, UI* ui, bool exec) {
-  return [pane, ui, exec](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
-    tui::TableSelection selection = pane->GetSelection();
-    int row = selection.row;
-    int column = selection.column;
-    int rows = pane->GetRowCount();
-
-    if (ev.key == tui::Key::Enter) {
-      ui->edit(exec);
-      return std::nullopt;
-    }
-    if (ev.key == tui::Key::Delete) {
-      ui->deleteTask(exec);
-      return std::nullopt;
-    }
-    if (ev.key != tui::Key::Rune) return ev;
-
-    switch (ev.ch) {
-      case 'e':
-        ui->edit(exec);
-        break;
-      case 'D':
-        ui->deleteTask(exec);
-        break;
-      case ' ':
-        ui->clone();
-        break;
-      case 'J':
-        if (row >= 0 && row <= rows - 2) {
-          (void)ui->todos.Swap(!exec, size_t(row) + 1, size_t(row));
-          exec ? ui->refreshExec() : ui->refreshMain();
-          pane->Select(row + 1, column);
-        }
-        break;
-      case 'K':
-        if (row > 0 && row < rows) {
-          (void)ui->todos.Swap(!exec, size_t(row) - 1, size_t(row));
-          exec ? ui->refreshExec() : ui->refreshMain();
-          pane->Select(row - 1, column);
-        }
-        break;
-      case 'j':
-        if (row <= rows - 2) pane->Select(row + 1, column);
-        break;
-      case 'k':
-        if (row > 0) pane->Select(row - 1, column);
-        break;
-      case '+':
-      case '-':
-        ui->changeTask(exec, [up = ev.ch == '+'](const TodoTask& task) {
-          std::optional<tasks::TaskChange> change;
-          std::optional<std::string> priority = up ? RaisedPriority(task) : LoweredPriority(task);
-          if (priority) change.emplace().priority = std::move(priority);
-          return change;
-        });
-        break;
-      case 'x':
-        ui->changeTask(exec, [](const TodoTask& task) {
-          std::optional<tasks::TaskChange> change{std::in_place};
-          change->completed = !task.Completed;
-          return change;
-        });
-        break;
-      case 'c':
-      case 'p':
-      case 'd':
-        // The contexts, projects and due-date editors are not there yet: the keys are taken
-        // so that they never reach the pane, and change nothing.
-        break;
-      case '/':
-        // There is no search yet; the key is taken so that it never reaches the pane.
-        break;
-      case 'h':
-      case '?':
-        ui->ShowHelp();
-        break;
-      case 'n':
-        ui->prompt(
-            " New task ", "",
-            [ui, exec](const std::string& text) {
-              if (exec) {
-                (void)ui->todos.AddExecItem(text);
-                ui->refreshExec();
-              } else {
-                (void)ui->todos.AddMainItem(text);
-              }
-              ui->refreshMain();
-            },
-            ui->todos.TypedTextRoom(true));
-        break;
-      case 'q':
-        ui->Stop();
-        break;
-      default:
-        return ev;
-    }
+tui::InputCapture makeEventHandler(UI* ui, bool exec) {
+  return [ui, exec](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
+    const Command* command = FindCommand(ev, Scope::Panes);
+    if (command == nullptr || !command->run) return ev;
+    command->run(*ui, exec);
     return std::nullopt;
   };
 }

@@ -108,22 +108,17 @@ std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> scre
   u->helpWidget->InstallEscapeFilter();
   u->helpModal = helpGrid.get();
 
-  u->execList->SetInputCapture(makeEventHandler(u->execList, u, true));
+  u->execList->SetInputCapture(makeEventHandler(u, true));
   InstallMirroring(u, true);
   u->refreshExec();
 
-  u->todoList->SetInputCapture(makeEventHandler(u->todoList, u, false));
+  u->todoList->SetInputCapture(makeEventHandler(u, false));
   InstallMirroring(u, false);
   u->refreshMain();
 
   auto panes = std::make_unique<tui::Flex>(tui::FlexDirection::TopToBottom);
   panes->AddItem(std::move(execPane), 0, 1, false);
   panes->AddItem(std::move(mainPane), 0, 2, true);
-  panes->SetInputCapture([u](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
-    if (ev.key != tui::Key::Tab) return ev;
-    u->app->SetFocus(u->app->GetFocus() == u->execList ? u->todoList : u->execList);
-    return std::nullopt;
-  });
 
   auto stack = std::make_unique<tui::Pages>();
   stack->SetInputCapture([u](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {

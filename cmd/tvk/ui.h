@@ -61,6 +61,7 @@ struct UI {
               size_t maxBytes = std::numeric_limits<size_t>::max());
 
   void ShowHelp();
+  void HideHelp();
   std::unique_ptr<HelpWidget> createHelpWidget();
 
   // Gives a pane a new content over its list as it is now (keeps the selection numbers).
@@ -93,7 +94,8 @@ struct UI {
 // Builds the screen over a loaded store.
 std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> screen);
 
-// The key handler of a pane, installed as its input capture.
-tui::InputCapture makeEventHandler(tui::TableView* pane, UI* ui, bool exec);
+// The key handler of a pane, installed as its input capture: runs the pane's commands from
+// the table of commands and passes every other key on to the pane.
+tui::InputCapture makeEventHandler(UI* ui, bool exec);
 
 }  // namespace tvk
