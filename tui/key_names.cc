@@ -202,19 +202,21 @@ std::string ToString(const KeyEvent& key) {
   return "<" + ModPrefix(mods) + name + ">";
 }
 
-std::vector<KeyEvent> ParseKeys(std::string_view text) {
+std::vector<KeyEvent> ParseKeys(std::string_view text, std::string* error) {
   std::vector<KeyEvent> keys;
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '<') {
-      size_t close = text.find('>', i + 1);
-      if (close != std::string_view::npos) {
-        if (std::optional<KeyEvent> key = ParseName(text.substr(i + 1, close - i - 1))) {
-          keys.push_back(*key);
-          i = close + 1;
-          continue;
-        }
+      const size_t close = text.find('>', i + 1);
+      const std::string_view name = text.substr(
+          i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1);
+      if (std::optional<KeyEvent> key = ParseName(name); key && close != std::string_view::npos) {
+        keys.push_back(*key);
+      } else if (error != nullptr && error->empty()) {
+        *error = "unknown key <" + std::string(name) + (close == std::string_view::npos ? "" : ">");
       }
+      i = close == std::string_view::npos ? text.size() : close + 1;
+      continue;
     }
     utf8proc_int32_t cp = -1;
     utf8proc_ssize_t len =

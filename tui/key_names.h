@@ -18,9 +18,11 @@ namespace tui {
 // written "<u+XXXX>".
 std::string ToString(const KeyEvent& key);
 
-// Reads keys written as ToString writes them. A "<" that does not start a known key name
-// stands for itself, and bytes that are not UTF-8 each read as U+FFFD.
-std::vector<KeyEvent> ParseKeys(std::string_view text);
+// Reads keys written as ToString writes them; bytes that are not UTF-8 each read as U+FFFD.
+// A "<" is always the start of a key name (a literal one is "<lt>"): an unknown or unclosed
+// name is skipped and, when `error` is given, named there, so that a test that mistypes a
+// key fails instead of typing the name as text.
+std::vector<KeyEvent> ParseKeys(std::string_view text, std::string* error = nullptr);
 
 // Any event as text, as its operator<< (event.h) writes it.
 std::string ToString(const Event& event);

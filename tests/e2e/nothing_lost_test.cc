@@ -85,7 +85,7 @@ TEST_F(NothingLost, ValuesThatAreNotDatesDoNotStopTheStart) {
 TEST_F(NothingLost, TypedTextIsReadLikeALine) {
   Start("first\n", "");
   Keys("n");
-  Keys("(B) New task @x due:2026-12-24<enter>");
+  Keys("(B) New task @x due:2026-12-24<ret>");
   EXPECT_EQ(MainFile(), "first\n(B) New task @x due:2026-12-24\n");
   EXPECT_NE(Row(kFirstMainRow + 1).find("B New task"), std::string::npos) << term_->ScreenText();
   Keys("j+");
@@ -93,21 +93,21 @@ TEST_F(NothingLost, TypedTextIsReadLikeALine) {
 
   // A completed task typed in is reopened by x, not completed twice.
   Keys("n");
-  Keys("x 2026-12-16 sent the card<enter>");
+  Keys("x 2026-12-16 sent the card<ret>");
   Keys("jx");
   EXPECT_EQ(MainFile(), "first\n(A) New task @x due:2026-12-24\nsent the card\n");
 
   // A due date typed into an edit replaces the task's own.
   Keys("k");
   Keys("e");
-  Keys(" due:2027-01-01<enter>");
+  Keys(" due:2027-01-01<ret>");
   EXPECT_EQ(MainFile(), "first\n(A) New task @x due:2027-01-01\nsent the card\n");
 }
 
 TEST_F(NothingLost, BlankTextAddsNothing) {
   Start("first\n", "");
   Keys("n");
-  Keys("   <enter>");
+  Keys("   <ret>");
   EXPECT_EQ(MainFile(), "first\n");
   EXPECT_EQ(Row(kFirstMainRow + 1),
             "│                                                                              │");
@@ -121,7 +121,7 @@ TEST_F(NothingLost, APasteLongerThanALineIsCutAndTheListStillReads) {
   EXPECT_NE(term_->ScreenText().find("cut to fit: this text holds at most 65,535 bytes"),
             std::string::npos)
       << term_->ScreenText();
-  Keys("<enter>");
+  Keys("<ret>");
   EXPECT_EQ(MainFile(), "first\n" + std::string(65535, 'w') + "\n");
   Restart();
   EXPECT_NE(Row(kFirstMainRow + 1).find("wwww"), std::string::npos) << term_->ScreenText();
@@ -133,7 +133,7 @@ TEST_F(NothingLost, CrLfLinesKeepTheirEnds) {
   Keys("jx");
   EXPECT_EQ(MainFile(), "# list\r\n(A) one\r\nx two\r\nthree\n");
   Keys("n");
-  Keys("four<enter>");
+  Keys("four<ret>");
   EXPECT_EQ(MainFile(), "# list\r\n(A) one\r\nx two\r\nthree\nfour\r\n");
 }
 

@@ -311,7 +311,7 @@ TEST_F(Session, EditConfirmedAfterAnUnseenChangeKeepsTheOtherVersion) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   ASSERT_TRUE(term_->WaitSettled());
   EXPECT_FALSE(term_->Find("kilo")) << term_->ScreenText();
-  Keys("!<enter>");
+  Keys("!<ret>");
 
   std::vector<fs::path> copies;
   for (const auto& entry : fs::directory_iterator(dir_)) {

@@ -49,7 +49,7 @@ TEST_F(ResizeStorm, WhileThePromptIsOpen) {
   EXPECT_NE(Row(11).find("storm"), std::string::npos) << term_->ScreenText();
   EXPECT_EQ(term_->cursor(), (std::pair{6, 11}));
 
-  Keys("<enter>");
+  Keys("<ret>");
   EXPECT_EQ(MainFile(), "alpha\nbravo\nstorm\n");
   EXPECT_EQ(Row(10).find("New task"), std::string::npos) << term_->ScreenText();
   ExpectQuitBy("q");

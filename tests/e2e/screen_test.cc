@@ -130,7 +130,7 @@ TEST_F(ScreenSession, PromptGeometryEnterAndEscape) {
   EXPECT_EQ(Row(10).find("New task"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "todo.txt.new"));
   EXPECT_EQ(MainFile(), "a\n");
-  Keys("nworld<enter>");
+  Keys("nworld<ret>");
   EXPECT_EQ(MainFile(), "a\nworld\n");
   EXPECT_NE(Row(10).find("world"), std::string::npos) << term_->ScreenText();
   ExpectQuitBy("q");
@@ -145,7 +145,7 @@ TEST_F(ScreenSession, PasteIntoThePromptInsertsTextAndIntoAPaneRunsNothing) {
   Keys("n");
   term_->Paste("pasted text");
   ASSERT_TRUE(term_->WaitSettled());
-  Keys("<enter>");
+  Keys("<ret>");
   EXPECT_EQ(MainFile(), "a\npasted text\n");
   ExpectQuitBy("q");
 }
@@ -178,7 +178,7 @@ TEST_F(ScreenSession, ResizeWhileHelpAndPromptAreOpen) {
   Keys("n");
   Resize(100, 20);
   EXPECT_NE(Row(8).find("New task"), std::string::npos) << term_->ScreenText();
-  Keys("abc<enter>");
+  Keys("abc<ret>");
   EXPECT_EQ(MainFile(), "a task\nabc\n");
   ExpectQuitBy("q");
 }
@@ -190,7 +190,7 @@ TEST_F(ScreenSession, TinyTerminal) {
   Keys("nxy");
   Resize(1, 1);
   Resize(20, 5);
-  Keys("<enter>");
+  Keys("<ret>");
   EXPECT_EQ(MainFile(), "a long task with many words @ctx +proj\nxy\n");
   ExpectQuitBy("q");
 }

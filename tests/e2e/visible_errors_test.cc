@@ -74,7 +74,7 @@ TEST_F(VisibleErrors, FileSizeLimit) {
   ASSERT_TRUE(MainPaneHas("a long task")) << term_->ScreenText();
 
   Keys("n");
-  Keys("a new task that does not fit under the limit<enter>");
+  Keys("a new task that does not fit under the limit<ret>");
   ExpectSaveError("todo.txt", "file too large");
   EXPECT_TRUE(MainPaneHas("a new task that does not fit")) << term_->ScreenText();
   EXPECT_EQ(MainFile(), before);
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         // directory that does not let it be made.
         ReadOnlyCase{"NewFileInDirectory",
                      0666,
-                     {"<tab>n", "new today<enter>"},
+                     {"<tab>n", "new today<ret>"},
                      "/exec/",
                      "exec",
                      0777,

@@ -6,16 +6,16 @@
 namespace tvk::test {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kNamedKeys = {{
-    {"enter", "\r"},     {"cr", "\r"},          {"tab", "\t"},       {"s-tab", "\x1b[Z"},
-    {"bs", "\x7f"},      {"backspace", "\x7f"}, {"esc", "\x1b"},     {"del", "\x1b[3~"},
-    {"ins", "\x1b[2~"},  {"space", " "},        {"lt", "<"},         {"up", "\x1b[A"},
-    {"down", "\x1b[B"},  {"right", "\x1b[C"},   {"left", "\x1b[D"},  {"home", "\x1b[H"},
-    {"end", "\x1b[F"},   {"pgup", "\x1b[5~"},   {"pgdn", "\x1b[6~"}, {"f1", "\x1bOP"},
-    {"f2", "\x1bOQ"},    {"f3", "\x1bOR"},      {"f4", "\x1bOS"},    {"f5", "\x1b[15~"},
-    {"f6", "\x1b[17~"},  {"f7", "\x1b[18~"},    {"f8", "\x1b[19~"},  {"f9", "\x1b[20~"},
-    {"f10", "\x1b[21~"}, {"f11", "\x1b[23~"},   {"f12", "\x1b[24~"}, {"c-space", {"\0", 1}},
-    {"gt", ">"},         {"c-@", {"\0", 1}},
+// The names are tui::ToString's, so that a test's keys read the same whichever way they go.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 32> kNamedKeys = {{
+    {"ret", "\r"},       {"tab", "\t"},          {"s-tab", "\x1b[Z"}, {"backspace", "\x7f"},
+    {"esc", "\x1b"},     {"del", "\x1b[3~"},     {"ins", "\x1b[2~"},  {"space", " "},
+    {"lt", "<"},         {"up", "\x1b[A"},       {"down", "\x1b[B"},  {"right", "\x1b[C"},
+    {"left", "\x1b[D"},  {"home", "\x1b[H"},     {"end", "\x1b[F"},   {"pgup", "\x1b[5~"},
+    {"pgdn", "\x1b[6~"}, {"f1", "\x1bOP"},       {"f2", "\x1bOQ"},    {"f3", "\x1bOR"},
+    {"f4", "\x1bOS"},    {"f5", "\x1b[15~"},     {"f6", "\x1b[17~"},  {"f7", "\x1b[18~"},
+    {"f8", "\x1b[19~"},  {"f9", "\x1b[20~"},     {"f10", "\x1b[21~"}, {"f11", "\x1b[23~"},
+    {"f12", "\x1b[24~"}, {"c-space", {"\0", 1}}, {"gt", ">"},         {"c-@", {"\0", 1}},
 }};
 
 bool NamedKey(std::string_view name, std::string& out) {

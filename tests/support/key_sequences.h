@@ -5,9 +5,10 @@
 
 namespace tvk::test {
 
-// The bytes an xterm sends for keys written in a short notation: plain characters stand for
+// The bytes an xterm sends for keys written in tui::ToString's notation (key_names.h): plain
+// characters stand for
 // themselves (UTF-8), and names in angle brackets for the others:
-//   <enter> <tab> <s-tab> <bs> <esc> <del> <ins> <space> <lt> (a literal '<')
+//   <ret> <tab> <s-tab> <backspace> <esc> <del> <ins> <space> <lt> (a literal '<')
 //   <up> <down> <left> <right> <home> <end> <pgup> <pgdn> <f1> ... <f12>
 //   <c-x> (Ctrl and a letter, also <c-space>), <a-x> (Alt and one character)
 // So "<tab>jj<c-c>" is Tab, j, j, Ctrl-C. Cursor keys are sent as in xterm's normal cursor

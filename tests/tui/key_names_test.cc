@@ -7,6 +7,7 @@ namespace tui {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 KeyEvent K(Key key, Mod mods = Mod::None) {
   return KeyEvent{key, 0, mods};
@@ -62,14 +63,29 @@ TEST(ParseKeysTest, Sequences) {
   EXPECT_THAT(ParseKeys("<esc><c-c>"), ElementsAre(K(Key::Escape), R('c', Mod::Ctrl)));
 }
 
-TEST(ParseKeysTest, UnknownNamesAreLiteral) {
-  EXPECT_THAT(ParseKeys("a<b"), ElementsAre(R('a'), R('<'), R('b')));
-  EXPECT_THAT(ParseKeys("<>"), ElementsAre(R('<'), R('>')));
-  EXPECT_THAT(ParseKeys("<x>"), ElementsAre(R('<'), R('x'), R('>')));
-  EXPECT_THAT(ParseKeys("<q-x>"), ElementsAre(R('<'), R('q'), R('-'), R('x'), R('>')));
-  EXPECT_THAT(ParseKeys("<c-"), ElementsAre(R('<'), R('c'), R('-')));
-  // The first ">" closes the name, so a bracket inside must be spelled out.
-  EXPECT_THAT(ParseKeys("<lt>tab>"), ElementsAre(R('<'), R('t'), R('a'), R('b'), R('>')));
+// A mistyped key in a test must fail the test, not be typed as text.
+TEST(ParseKeysTest, UnknownNamesAreErrors) {
+  struct Case {
+    const char* text;
+    std::vector<KeyEvent> keys;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{"a<b", {R('a')}, "unknown key <b"},
+           Case{"<>", {}, "unknown key <>"},
+           Case{"<x>y", {R('y')}, "unknown key <x>"},
+           Case{"<q-x><enter>", {}, "unknown key <q-x>"},
+           Case{"<c-", {}, "unknown key <c-"},
+       }) {
+    std::string error;
+    EXPECT_THAT(ParseKeys(c.text, &error), ElementsAreArray(c.keys)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  // The first ">" closes the name, so a bracket inside must be spelled out; a ">" outside a
+  // name is itself.
+  std::string error;
+  EXPECT_THAT(ParseKeys("<lt>tab>", &error), ElementsAre(R('<'), R('t'), R('a'), R('b'), R('>')));
+  EXPECT_EQ(error, "");
 }
 
 TEST(ParseKeysTest, InvalidUtf8ReadsAsReplacement) {

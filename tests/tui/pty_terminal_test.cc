@@ -29,7 +29,7 @@ TEST(KeyBytesTest, Notation) {
       {"<c-space>", std::string(1, '\0')},
       {"<a-x>", "\x1bx"},
       {"<s-tab>", "\x1b[Z"},
-      {"<enter>", "\r"},
+      {"<ret>", "\r"},
       {"<esc>", "\x1b"},
       {"<pgdn>", "\x1b[6~"},
       {"<f1><f12>", "\x1bOP\x1b[24~"},
@@ -117,7 +117,7 @@ TEST(PtyTerminalTest, ProgramThatCannotStartFailsEveryWait) {
 TEST(PtyTerminalTest, SettlesOnceTheProgramHasAnsweredTheInput) {
   PtyTerminal term({.argv = {"/bin/cat"}});
   ASSERT_TRUE(term.WaitSettled());
-  term.SendKeys("hello<enter>");
+  term.SendKeys("hello<ret>");
   ASSERT_TRUE(term.WaitSettled());
   EXPECT_EQ(term.RowText(0), "hello");  // the terminal's echo
   EXPECT_EQ(term.RowText(1), "hello");  // what cat wrote back

@@ -226,7 +226,7 @@ TEST_F(InputTest, KeysArriveDecoded) {
   const Case cases[] = {
       {"j", "key j"},           {"é", "key é"},       {"<up>", "key up"},
       {"<pgdn>", "key pgdn"},   {"<c-x>", "key c-x"}, {"<a-x>", "key a-x"},
-      {"<s-tab>", "key s-tab"}, {"<del>", "key del"}, {"<enter>", "key enter"},
+      {"<s-tab>", "key s-tab"}, {"<del>", "key del"}, {"<ret>", "key enter"},
       {"<f5>", "key f5"},
   };
   for (const Case& c : cases) {

@@ -65,7 +65,10 @@ class UiFixture : public ::testing::Test {
 
   // Sends keys written as text ("<tab>jjx"), drawing after each as the loop does.
   void Keys(std::string_view keys) {
-    for (const tui::KeyEvent& key : tui::ParseKeys(keys)) {
+    std::string error;
+    const std::vector<tui::KeyEvent> parsed = tui::ParseKeys(keys, &error);
+    if (!error.empty()) ADD_FAILURE() << error << " in \"" << keys << "\"";
+    for (const tui::KeyEvent& key : parsed) {
       ui_->app->Dispatch(key, clock_);
       ui_->app->Draw();
     }
