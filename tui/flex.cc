@@ -27,10 +27,10 @@ bool Flex::HandleMouse(const MouseEvent& ev) {
 void Flex::LayOut() {
   Rect inner = InnerRect();
   bool vertical = direction_ == FlexDirection::TopToBottom;
-  std::vector<LayoutItem> spec;
-  spec.reserve(items_.size());
-  for (const Item& item : items_) spec.push_back({item.fixedSize, item.proportion});
-  std::vector<int> sizes = SplitLength(vertical ? inner.height : inner.width, spec);
+  std::vector<LayoutItem> items;
+  items.reserve(items_.size());
+  for (const Item& item : items_) items.push_back({item.fixedSize, item.proportion});
+  std::vector<int> sizes = SplitLength(vertical ? inner.height : inner.width, items);
   std::vector<int> starts = Offsets(vertical ? inner.y : inner.x, sizes);
   for (size_t i = 0; i < items_.size(); ++i) {
     items_[i].widget->SetRect(vertical ? Rect{inner.x, starts[i], inner.width, sizes[i]}

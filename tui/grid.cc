@@ -11,12 +11,12 @@ namespace {
 // The sizes of `count` tracks (rows or columns) over a length; tracks past the given sizes
 // are equal shares.
 std::vector<int> SplitTracks(int length, const std::vector<int>& given, size_t count) {
-  std::vector<LayoutItem> spec(std::max(count, given.size()), LayoutItem{0, 1});
+  std::vector<LayoutItem> tracks(std::max(count, given.size()), LayoutItem{0, 1});
   for (size_t i = 0; i < given.size(); ++i) {
     int size = given[i];
-    spec[i] = size > 0 ? LayoutItem{size, 0} : LayoutItem{0, size == 0 ? 1 : -size};
+    tracks[i] = size > 0 ? LayoutItem{size, 0} : LayoutItem{0, size == 0 ? 1 : -size};
   }
-  return SplitLength(length, spec);
+  return SplitLength(length, tracks);
 }
 
 }  // namespace

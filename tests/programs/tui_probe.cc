@@ -56,11 +56,11 @@ Line ParseLine(std::string_view arg) {
     return line;
   }
   line.text = arg.substr(colon + 1);
-  std::string_view spec = arg.substr(0, colon);
-  while (!spec.empty()) {
-    size_t comma = spec.find(',');
-    std::string_view item = spec.substr(0, comma);
-    spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+  std::string_view styleWords = arg.substr(0, colon);
+  while (!styleWords.empty()) {
+    size_t comma = styleWords.find(',');
+    std::string_view item = styleWords.substr(0, comma);
+    styleWords = comma == std::string_view::npos ? std::string_view() : styleWords.substr(comma + 1);
     if (item.rfind("fg=", 0) == 0) {
       if (auto c = ParseColor(item.substr(3))) line.style.fg = *c;
     } else if (item.rfind("bg=", 0) == 0) {
