@@ -11,6 +11,7 @@
 #include <ctime>
 #include <vector>
 
+#include "tasks/quote_bytes.h"
 #include "tovik/logger.h"
 
 namespace tovik {
@@ -30,11 +31,11 @@ std::string Reason(int err) {
 
 // "stat <path>: <reason>", "mkdir <path>: <reason>".
 Error SystemError(std::string_view operation, const std::string& path, int err) {
-  return Error{std::string(operation) + " " + path + ": " + Reason(err)};
+  return Error{std::string(operation) + " " + tasks::EscapeControls(path) + ": " + Reason(err)};
 }
 
 std::string NotADirectory(const std::string& path) {
-  return path + " exists and is not a directory";
+  return tasks::EscapeControls(path) + " exists and is not a directory";
 }
 
 // A non-empty environment value, or empty when unset or empty.
@@ -154,7 +155,8 @@ Result<std::string> getExecPath(const std::string& dirArg,
     if (err == ENOENT) return path;
     return SystemError("stat", path, err);
   }
-  if (S_ISDIR(info.st_mode)) return Error{path + " exists and is a directory"};
+  if (S_ISDIR(info.st_mode))
+    return Error{tasks::EscapeControls(path) + " exists and is a directory"};
   return path;
 }
 

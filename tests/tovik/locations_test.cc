@@ -293,6 +293,17 @@ TEST_F(LocationsTest, ExecPathThatIsAFileIsAnError) {
   EXPECT_EQ(execPath.error().message, execDir.error().message);
 }
 
+TEST_F(LocationsTest, ControlCharactersInNamesAreEscapedInMessages) {
+  const std::string todo = tmp_ +
+                           "/to\x1b"
+                           "do\xc2\x9b";
+  fs::create_directory(todo);
+  MakeFile(todo + "/exec");
+  const Result<std::string> execDir = getExecDir(todo);
+  ASSERT_FALSE(execDir.ok());
+  EXPECT_EQ(execDir.error().message, tmp_ + "/to\\x1bdo\\u009b/exec exists and is not a directory");
+}
+
 TEST_F(LocationsTest, ExecDirectoryCreationFailureIsReturned) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   fs::create_directory(tmp_ + "/todo");
