@@ -57,8 +57,12 @@ Status EnsureDirectory(const std::string& path) {
   if (stat(path.c_str(), &info) != 0) {
     const int err = errno;
     if (err != ENOENT) return SystemError("stat", path, err);
-    if (mkdir(path.c_str(), kDirMode) != 0) return SystemError("mkdir", path, errno);
-    return {};
+    if (mkdir(path.c_str(), kDirMode) == 0) return {};
+    // Another program (another tvk starting at the same moment) may have made it meanwhile.
+    const int mkdirErr = errno;
+    if (mkdirErr != EEXIST || stat(path.c_str(), &info) != 0) {
+      return SystemError("mkdir", path, mkdirErr);
+    }
   }
   if (!S_ISDIR(info.st_mode)) return Error{NotADirectory(path)};
   return {};
