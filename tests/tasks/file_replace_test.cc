@@ -55,7 +55,9 @@ class FaultInjector {
     ops.readlink = Wrap("readlink", real.readlink);
     ops.access = Wrap("access", real.access);
     ops.rename = Wrap("rename", real.rename);
+    ops.renameat2 = Wrap("renameat2", real.renameat2);
     ops.unlink = Wrap("unlink", real.unlink);
+    ops.flock = Wrap("flock", real.flock);
     ops.listDirectory = Wrap("listDirectory", real.listDirectory);
     return ops;
   }
