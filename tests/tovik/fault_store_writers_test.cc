@@ -33,7 +33,7 @@ namespace {
 using fault_test::ChildProcess;
 
 constexpr int kDefaultRenameRounds = 200;
-constexpr int kDefaultWriterRounds = 150;
+constexpr int kDefaultWriterRounds = 300;
 
 // The bytes of every file beside the list whose name starts with the list's name and
 // ".conflict-".
@@ -171,7 +171,11 @@ class StoreTwoWriters : public TodosTest {
     todos.OnEvent = [&](const StoreEvent& event) {
       if (event.kind == StoreEvent::Kind::SaveFailed) failures += event.message + "\n";
     };
+    // A pause after each change, as between keys, lets the other store have its turn.
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pauseUs(0, 1000);
     for (int i = 1; i <= rounds; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
       const std::string text = name + std::to_string(i);
       if (todos.AddMainItem(text, "", false).ok()) {
         const std::string record = "added " + text + "\n";
