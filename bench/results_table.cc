@@ -130,14 +130,14 @@ std::string ResultsTable(const Figures& figures, const BenchData& data) {
     const size_t tasks = i == 0 ? kLargeList : kHugeList;
     auto add = real(Named("add_exec_item", tasks));
     auto floor = real(Named("floor_save_day", kRebuildDayTasks));
-    rows.push_back({"AddExecItem: relink 1,000 day tasks", Count(tasks), "real", Seconds(add),
+    rows.push_back({"CopyToDay: relink 1,000 day tasks", Count(tasks), "real", Seconds(add),
                     "write + fsync + rename of the day list", Seconds(floor),
                     Times(Ratio(add, floor)), "", ""});
     if (add && floor) relinkPerTask[i] = (*add - *floor) / double(tasks);
   }
   {
     auto growth = Ratio(relinkPerTask[1], relinkPerTask[0]);
-    rows.push_back({"relink per main task (AddExecItem − floor)", "1M vs 100k", "real",
+    rows.push_back({"relink per main task (CopyToDay − floor)", "1M vs 100k", "real",
                     Seconds(relinkPerTask[1]), "the same at 100k", Seconds(relinkPerTask[0]),
                     Times(growth), "linear: ≈ 1×", growth ? Met(growth, 1.5) : "-"});
   }

@@ -1,11 +1,10 @@
 // The link rebuild: a day list of 1,000 tasks over a main list with repeated texts. The
-// rebuild is private to the store, so it is measured through AddExecItem, which appends one
+// rebuild is private to the store, so it is measured through CopyToDay, which appends one
 // day task, rebuilds the links and writes the day list; the day list's save floor is
 // measured beside it, and the difference is the rebuild (and the short scan of the day list).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <unordered_set>
 
 #include "bench/benchmarks.h"
 #include "bench/floors.h"
@@ -26,25 +25,23 @@ std::string WritableRebuildDir(const BenchData& data, size_t tasks) {
   return dir;
 }
 
-void AddExecItem(benchmark::State& state, const BenchData* data, size_t tasks) {
+void CopyToDay(benchmark::State& state, const BenchData* data, size_t tasks) {
   const std::string dir = WritableRebuildDir(*data, tasks);
   tovik::Todos todos(dir);
   if (tasks::Status loaded = todos.LoadLists(data->startup()); !loaded) {
     state.SkipWithError(loaded.error().message.c_str());
     return;
   }
-  // Texts of main tasks that are not on the day list yet, taken from all over the list.
-  std::unordered_set<std::string> onDayList;
-  for (const auto& task : todos.ExecList) onDayList.insert(task->Todo);
-  std::vector<std::string> texts;
+  // Main tasks that are not on the day list yet, taken from all over the list.
+  std::vector<int64_t> ids;
   const size_t step = std::max<size_t>(1, todos.MainList.size() / 1000);
   for (size_t i = 0; i < todos.MainList.size(); i += step) {
-    const std::string& text = todos.MainList[i]->Todo;
-    if (!text.empty() && !onDayList.contains(text)) texts.push_back(text);
+    const int64_t id = todos.MainList[i]->ID;
+    if (!todos.MainToExec.contains(id)) ids.push_back(id);
   }
   size_t next = 0;
   for (auto _ : state) {
-    auto added = todos.AddExecItem(texts[next++ % texts.size()], "", false);
+    auto added = todos.CopyToDay(ids[next++ % ids.size()]);
     state.PauseTiming();
     if (!added) {
       state.SkipWithError(added.error().message.c_str());
@@ -61,7 +58,7 @@ void AddExecItem(benchmark::State& state, const BenchData* data, size_t tasks) {
 
 void RegisterStoreBenchmarks(const BenchData& data) {
   for (size_t tasks : {kLargeList, kHugeList}) {
-    benchmark::RegisterBenchmark(Named("add_exec_item", tasks).c_str(), AddExecItem, &data, tasks);
+    benchmark::RegisterBenchmark(Named("add_exec_item", tasks).c_str(), CopyToDay, &data, tasks);
   }
 }
 

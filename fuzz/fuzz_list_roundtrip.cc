@@ -90,6 +90,7 @@ FileOps ShortReadFileOps(const std::string& content) {
   ops.close = [](int) { return 0; };
   ops.fstat = [size = content.size()](int, struct stat* info) {
     *info = {};
+    info->st_mode = S_IFREG | 0600;
     info->st_size = off_t(size);
     return 0;
   };

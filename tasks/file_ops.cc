@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 #include <thread>
+
+#include "tasks/quote_bytes.h"
 
 namespace tasks {
 namespace {
@@ -59,6 +63,20 @@ int RenameReleasingLater(const char* from, const char* to) {
   return result;
 }
 
+int UnlinkReleasingLater(const char* path) {
+  const int held = HoldReplacedFile(path);
+  const int result = ::unlink(path);
+  const int error_number = errno;
+  if (held >= 0) CloseOnThreadOfItsOwn(held);
+  errno = error_number;
+  return result;
+}
+
+// Through syscall: the C library's wrapper is younger than the call.
+int RenameAt2(const char* from, const char* to, unsigned flags) {
+  return int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, flags));
+}
+
 int ListDirectory(const char* path, std::vector<std::string>* names) {
   DIR* dir = ::opendir(path);
   if (dir == nullptr) return -1;
@@ -107,7 +125,11 @@ FileOps MakeSystemFileOps() {
     return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
   };
   ops.rename = RenameReleasingLater;
-  ops.unlink = [](const char* path) { return ::unlink(path); };
+  ops.renameat2 = RenameAt2;
+  ops.unlink = UnlinkReleasingLater;
+  ops.flock = [](int fd, int operation) {
+    return RetryOnInterrupt([&] { return ::flock(fd, operation); });
+  };
   ops.listDirectory = ListDirectory;
   return ops;
 }
@@ -124,7 +146,32 @@ std::string FileError(const std::string& operation, const std::string& path, int
   // The C library capitalises its texts; messages here are lower case throughout.
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
     reason[0] = char(reason[0] - 'A' + 'a');
-  return operation + " " + path + ": " + reason;
+  return operation + " " + EscapeControls(path) + ": " + reason;
+}
+
+std::string FileKind(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG:
+      return "a regular file";
+    case S_IFDIR:
+      return "a directory";
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFCHR:
+      return "a character device";
+    case S_IFBLK:
+      return "a block device";
+    case S_IFSOCK:
+      return "a socket";
+    case S_IFLNK:
+      return "a symbolic link";
+    default:
+      return "a file of an unknown kind";
+  }
+}
+
+std::string NotRegularFileError(const std::string& path, mode_t mode) {
+  return EscapeControls(path) + " is " + FileKind(mode) + ", not a regular file";
 }
 
 }  // namespace tasks

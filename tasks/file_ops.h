@@ -33,7 +33,14 @@ struct FileOps {
   // The real call leaves the freeing of a large file that the rename replaces to a thread
   // of its own (see file_ops.cc).
   std::function<int(const char* from, const char* to)> rename;
+  // renameat2 with both paths taken as rename takes them; flags RENAME_EXCHANGE (the two
+  // names trade files in one step) or RENAME_NOREPLACE. EINVAL or ENOSYS where the file
+  // system or the kernel does not have the flag.
+  std::function<int(const char* from, const char* to, unsigned flags)> renameat2;
+  // The real call, too, frees a large file on a thread of its own.
   std::function<int(const char* path)> unlink;
+  // An advisory lock, held by the open file (not the process) until it is closed.
+  std::function<int(int fd, int operation)> flock;
   // The names in a directory, without "." and "..".
   std::function<int(const char* path, std::vector<std::string>* names)> listDirectory;
 };
@@ -43,7 +50,15 @@ struct FileOps {
 const FileOps& SystemFileOps();
 
 // "<operation> <path>: <reason>", the reason being errno's text in lower case, e.g.
-// "open /tmp/todo.txt: no such file or directory".
+// "open /tmp/todo.txt: no such file or directory". Control characters in the path are
+// escaped (see EscapeControls).
 std::string FileError(const std::string& operation, const std::string& path, int error_number);
+
+// What a file of this mode is, for messages: "a FIFO", "a character device", ...
+std::string FileKind(mode_t mode);
+
+// "<path> is a FIFO, not a regular file": lists are only read from and written to regular
+// files; a pipe or a device would block the program or never end.
+std::string NotRegularFileError(const std::string& path, mode_t mode);
 
 }  // namespace tasks

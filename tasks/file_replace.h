@@ -1,29 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "tasks/file_ops.h"
+#include "tasks/file_snapshot.h"
 #include "tasks/result.h"
 
 namespace tasks {
-
-// Replaces the whole content of the file at `path` so that a crash or a failed write never
-// leaves it half written: the content goes to a temporary file beside the file, which is
-// synced, given the file's permission bits (0640 less the umask for a new file) and owner,
-// and renamed over it; then the directory is synced. A symbolic link is followed and the
-// file it points to is replaced, so the link stays a link.
-//
-// Renaming would change the file's identity when it has several hard links, or is not
-// possible when only the file and not its directory is writable; then the file is written
-// in place (without truncating first, then cut to the new length, then synced), which a
-// failure part-way can leave torn.
-//
-// On failure the temporary file is removed, the old content stays whole (rename path) and
-// the error says what failed, e.g. "write /home/a/todo.txt: no space left on device".
-Status ReplaceFileContent(const std::string& path, std::string_view content,
-                          const FileOps& ops = SystemFileOps());
 
 // Takes the next piece of a file's content; false when writing it failed (errno tells why).
 using ContentSink = std::function<bool(std::string_view piece)>;
@@ -31,18 +17,72 @@ using ContentSink = std::function<bool(std::string_view piece)>;
 // as soon as the sink does, leaving errno as the sink set it.
 using ContentSource = std::function<bool(const ContentSink& write)>;
 
-// The same with the content produced while it is written, so that it never has to be held
-// in memory whole. The source is run once, after the checks that choose how to write.
+struct ReplaceOptions {
+  // The version of the file the caller has seen. The file that the new content takes the
+  // place of is compared with it (its device, inode, size and modification time, else its
+  // content's hash): another program's version that came meanwhile is kept at `keepAs`
+  // rather than dropped. Without it, whatever was there goes, as with a rename.
+  std::optional<FileSnapshot> seen;
+  // Where such a version is kept: this name or the first free one of "<keepAs>-2", ...
+  // (see KeepFile).
+  std::string keepAs;
+};
+
+struct Replacement {
+  // The file as written: the status of the descriptor it was written through, taken after
+  // it was put in place, and the ContentHash of the bytes written. Never a look at the
+  // path, which may already name another program's file.
+  FileSnapshot written;
+  // Where a version that was not the one seen was kept; empty when there was none.
+  std::string keptAs;
+};
+
+// Replaces the whole content of the file at `path` so that a crash or a failed write never
+// leaves it half written: the content goes to a temporary file beside the file, which is
+// synced, given the file's permission bits (0640 less the umask for a new file) and owner,
+// and put in the file's place; then the directory is synced. A symbolic link is followed
+// and the file it points to is replaced, so the link stays a link.
+//
+// The temporary file and the file trade places in one step (renameat2 with
+// RENAME_EXCHANGE), so that the replaced file can be looked at afterwards: a version that
+// another program renamed into place during the save is kept (see ReplaceOptions), never
+// lost unseen. A new file is put in place only where no file has appeared meanwhile
+// (RENAME_NOREPLACE). Where the file system has neither, a plain rename does it. The
+// temporary file is held with an exclusive flock from its creation until it is in place,
+// which tells RemoveStaleTempFiles that it is in use.
+//
+// Renaming would change the file's identity when it has several hard links, or is not
+// possible when only the file and not its directory is writable; then the file is written
+// in place (without truncating first, then cut to the new length, then synced), which a
+// failure part-way can leave torn. Something that is not a regular file (a pipe, a device)
+// is never written to: that is an error naming what it is.
+//
+// On failure the temporary file is removed, the old content stays whole (rename path) and
+// the error says what failed, e.g. "write /home/a/todo.txt: no space left on device".
+Result<Replacement> ReplaceFile(const std::string& path, const ContentSource& content,
+                                const ReplaceOptions& options = {},
+                                const FileOps& ops = SystemFileOps());
+
+// ReplaceFile without a version to compare with, for content held whole or produced while
+// it is written (which then never has to be held in memory whole). The source is run once,
+// after the checks that choose how to write.
+Status ReplaceFileContent(const std::string& path, std::string_view content,
+                          const FileOps& ops = SystemFileOps());
 Status ReplaceFileContent(const std::string& path, const ContentSource& content,
                           const FileOps& ops = SystemFileOps());
 
-// True for names of the temporary files that ReplaceFileContent creates:
-// ".<file name>.tvk-tmp-" and six letters or digits.
+// `path` with its symbolic links followed: the file that a save of `path` replaces (or
+// creates, for a dangling link).
+Result<std::string> FollowLinks(const std::string& path, const FileOps& ops = SystemFileOps());
+
+// True for names of the temporary files that ReplaceFile creates: ".<file name>.tvk-tmp-"
+// and six letters or digits.
 bool IsReplaceTempFileName(std::string_view name);
 
 // Removes temporary files that an interrupted save left in `dir` (a missing directory
-// holds none). Meant for start-up, before any save of this run; the error names the first
-// file that could not be removed.
+// holds none): those whose flock can be had at once. A file that a save under way holds,
+// or whose list's save lock (see SaveLock) is held, is left alone. Meant for start-up; the
+// error names the first file that could not be removed.
 Status RemoveStaleTempFiles(const std::string& dir, const FileOps& ops = SystemFileOps());
 
 }  // namespace tasks

@@ -10,9 +10,8 @@
 #include <functional>
 
 namespace tasks {
-namespace {
 
-FileSnapshot FromStatus(const struct stat& st) {
+FileSnapshot SnapshotOf(const struct stat& st) {
   FileSnapshot s;
   s.exists = true;
   s.device = uint64_t(st.st_dev);
@@ -22,8 +21,6 @@ FileSnapshot FromStatus(const struct stat& st) {
   s.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
   return s;
 }
-
-}  // namespace
 
 void ContentHasher::Add(std::string_view piece) {
   totalBytes_ += piece.size();
@@ -69,7 +66,7 @@ uint64_t ContentHash(std::string_view content) {
 
 Result<FileSnapshot> StatFile(const std::string& path, const FileOps& ops) {
   // Follows a symbolic link: the list is the file it points to.
-  const int fd = ops.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  const int fd = ops.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT) return FileSnapshot{};
     return Error{FileError("open", path, errno)};
@@ -79,7 +76,7 @@ Result<FileSnapshot> StatFile(const std::string& path, const FileOps& ops) {
   const int saved = errno;
   ops.close(fd);
   if (got != 0) return Error{FileError("stat", path, saved)};
-  return FromStatus(st);
+  return SnapshotOf(st);
 }
 
 Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& content,
@@ -98,7 +95,8 @@ Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& cont
 
 Result<FileSnapshot> ReadOpenFileSnapshot(const std::string& path, const ContentReader& read,
                                           const FileOps& ops) {
-  const int fd = ops.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  // Not waiting for a pipe's writer; what is not a regular file is not read at all.
+  const int fd = ops.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT) return FileSnapshot{};
     return Error{FileError("open", path, errno)};
@@ -109,12 +107,16 @@ Result<FileSnapshot> ReadOpenFileSnapshot(const std::string& path, const Content
     ops.close(fd);
     return Error{FileError("stat", path, saved)};
   }
+  if (!S_ISREG(st.st_mode)) {
+    ops.close(fd);
+    return Error{NotRegularFileError(path, st.st_mode)};
+  }
   Result<uint64_t> hash = read(fd, st);
   ops.close(fd);
   if (!hash) return hash.error();
   // The status from before reading: a write that came in meanwhile differs from it, so it
   // shows as a change at the next look instead of passing unseen.
-  FileSnapshot snapshot = FromStatus(st);
+  FileSnapshot snapshot = SnapshotOf(st);
   snapshot.hash = *hash;
   return snapshot;
 }

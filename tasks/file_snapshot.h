@@ -64,7 +64,11 @@ class ContentHasher {
   uint64_t totalBytes_ = 0;
 };
 
-// The status of a file (no hash); a missing file gives a snapshot that does not exist.
+// The status fields of a snapshot (no hash) from a file's status.
+FileSnapshot SnapshotOf(const struct stat& status);
+
+// The status of a file (no hash); a missing file gives a snapshot that does not exist. The
+// file is opened without waiting (a pipe's writer, a device): its status is all it gives.
 Result<FileSnapshot> StatFile(const std::string& path, const FileOps& ops = SystemFileOps());
 
 // Reads the whole file into `content`. Status and content come from one open descriptor, so
@@ -85,7 +89,9 @@ using ContentReader = std::function<Result<uint64_t>(int fd, const struct stat& 
 
 // Opens the file, takes its status and lets `read` read it; the snapshot has that status
 // and the hash `read` gives. A missing file gives a snapshot that does not exist, and
-// `read` is not called.
+// `read` is not called. Only a regular file is read: anything else (a pipe, a device, a
+// directory) is an error that says what it is, e.g. "/a/todo.txt is a FIFO, not a regular
+// file".
 Result<FileSnapshot> ReadOpenFileSnapshot(const std::string& path, const ContentReader& read,
                                           const FileOps& ops = SystemFileOps());
 

@@ -160,18 +160,15 @@ Status SaveTaskList(const TodoTaskList& list, const std::string& path, const Fil
 
 Result<uint64_t> SaveTaskListHashed(const TodoTaskList& list, const std::string& path,
                                     const FileOps& ops) {
-  ContentHasher hasher;
-  Status saved = ReplaceFileContent(
-      path,
-      [&](const ContentSink& write) {
-        return WriteTaskList(list, [&](std::string_view piece) {
-          hasher.Add(piece);
-          return write(piece);
-        });
-      },
-      ops);
+  Result<Replacement> saved = ReplaceTaskList(list, path, {}, ops);
   if (!saved) return saved.error();
-  return hasher.Finish();
+  return saved->written.hash;
+}
+
+Result<Replacement> ReplaceTaskList(const TodoTaskList& list, const std::string& path,
+                                    const ReplaceOptions& options, const FileOps& ops) {
+  return ReplaceFile(
+      path, [&list](const ContentSink& write) { return WriteTaskList(list, write); }, options, ops);
 }
 
 }  // namespace tasks

@@ -61,6 +61,12 @@ Status SaveTaskList(const TodoTaskList& list, const std::string& path,
 Result<uint64_t> SaveTaskListHashed(const TodoTaskList& list, const std::string& path,
                                     const FileOps& ops = SystemFileOps());
 
+// SaveTaskList through ReplaceFile: the file as written, and where a version that was not
+// the one seen was kept.
+Result<Replacement> ReplaceTaskList(const TodoTaskList& list, const std::string& path,
+                                    const ReplaceOptions& options,
+                                    const FileOps& ops = SystemFileOps());
+
 // Hands the bytes of RenderTaskList to `write` in pieces, in order; gives false as soon as
 // `write` does.
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write);

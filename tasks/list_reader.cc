@@ -7,6 +7,7 @@
 
 #include "tasks/byte_classes.h"
 #include "tasks/list_file.h"
+#include "tasks/quote_bytes.h"
 
 namespace tasks {
 
@@ -91,7 +92,7 @@ Result<TodoTaskList> ListReader::Finish() && {
 }
 
 std::string ListReader::Where(int64_t line_number) const {
-  return path_ + ":" + std::to_string(line_number) + ": ";
+  return EscapeControls(path_) + ":" + std::to_string(line_number) + ": ";
 }
 
 Error ListReader::LineTooLong(int64_t line_number) const {

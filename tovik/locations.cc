@@ -11,6 +11,7 @@
 #include <ctime>
 #include <vector>
 
+#include "tasks/quote_bytes.h"
 #include "tovik/logger.h"
 
 namespace tovik {
@@ -30,11 +31,11 @@ std::string Reason(int err) {
 
 // "stat <path>: <reason>", "mkdir <path>: <reason>".
 Error SystemError(std::string_view operation, const std::string& path, int err) {
-  return Error{std::string(operation) + " " + path + ": " + Reason(err)};
+  return Error{std::string(operation) + " " + tasks::EscapeControls(path) + ": " + Reason(err)};
 }
 
 std::string NotADirectory(const std::string& path) {
-  return path + " exists and is not a directory";
+  return tasks::EscapeControls(path) + " exists and is not a directory";
 }
 
 // A non-empty environment value, or empty when unset or empty.
@@ -56,8 +57,12 @@ Status EnsureDirectory(const std::string& path) {
   if (stat(path.c_str(), &info) != 0) {
     const int err = errno;
     if (err != ENOENT) return SystemError("stat", path, err);
-    if (mkdir(path.c_str(), kDirMode) != 0) return SystemError("mkdir", path, errno);
-    return {};
+    if (mkdir(path.c_str(), kDirMode) == 0) return {};
+    // Another program (another tvk starting at the same moment) may have made it meanwhile.
+    const int mkdirErr = errno;
+    if (mkdirErr != EEXIST || stat(path.c_str(), &info) != 0) {
+      return SystemError("mkdir", path, mkdirErr);
+    }
   }
   if (!S_ISDIR(info.st_mode)) return Error{NotADirectory(path)};
   return {};
@@ -154,7 +159,8 @@ Result<std::string> getExecPath(const std::string& dirArg,
     if (err == ENOENT) return path;
     return SystemError("stat", path, err);
   }
-  if (S_ISDIR(info.st_mode)) return Error{path + " exists and is a directory"};
+  if (S_ISDIR(info.st_mode))
+    return Error{tasks::EscapeControls(path) + " exists and is a directory"};
   return path;
 }
 

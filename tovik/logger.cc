@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include "tasks/quote_bytes.h"
+
 namespace tovik {
 namespace {
 
@@ -36,11 +38,11 @@ void WriteToStderr(std::string_view text) {
   }
 }
 
+// One line, whatever the message holds: a control character that got this far (a file
+// name, a task's text) is escaped rather than let loose on the terminal.
 std::string FormatLine(std::string_view message) {
-  std::string line = LogTimestamp();
-  line += message;
-  if (line.back() != '\n') line += '\n';
-  return line;
+  if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+  return LogTimestamp() + tasks::EscapeControls(message) + '\n';
 }
 
 // Emits one message; the caller holds the state's mutex.

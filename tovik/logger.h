@@ -8,7 +8,8 @@
 namespace tovik {
 
 // The program's one logger: each line goes to standard error behind the local date and time
-// ("YYYY/MM/DD HH:MM:SS ") and ends with a line end.
+// ("YYYY/MM/DD HH:MM:SS ") and ends with a line end. Control characters in a message (C0,
+// DEL, C1, and bytes that are not UTF-8) are escaped as tasks::EscapeControls does.
 //
 // While a full-screen UI owns the terminal, lines written to that terminal would garble the
 // screen, so the UI may hold them (Hold) and write them out in order when it gives the

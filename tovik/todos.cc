@@ -12,8 +12,11 @@
 #include "tasks/byte_classes.h"
 #include "tasks/file_replace.h"
 #include "tasks/file_snapshot.h"
+#include "tasks/kept_copy.h"
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
+#include "tasks/quote_bytes.h"
+#include "tasks/save_lock.h"
 #include "tasks/task_change.h"
 #include "tovik/list_loading.h"
 #include "tovik/local_date.h"
@@ -105,19 +108,20 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 // "todo.txt.conflict-YYYYMMDD-HHMMSS" beside the list, in local time; a number follows when
-// two conflicts fall in one second.
+// two conflicts fall in one second (see tasks::KeepCopy).
 std::string ConflictCopyPath(const std::string& path) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string base = path + ".conflict-" + stamp;
-  std::string candidate = base;
-  for (int n = 2; access(candidate.c_str(), F_OK) == 0; ++n) {
-    candidate = base + "-" + std::to_string(n);
-  }
-  return candidate;
+  return path + ".conflict-" + stamp;
+}
+
+// Where the temporary files of a list's saves lie: beside the file its links lead to.
+std::string TempFileDirectory(const std::string& path) {
+  auto target = tasks::FollowLinks(path);
+  return DirectoryOf(target ? *target : path);
 }
 
 }  // namespace
@@ -153,10 +157,10 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   ExecList = std::move(exec->list);
   execWatch_.known = exec->snapshot;
 
-  // A run that was killed while saving may have left its temporary files behind. Nothing
-  // of this run is saving yet, so every one of them is stale.
-  (void)tasks::RemoveStaleTempFiles(DirectoryOf(MainListPath));
-  (void)tasks::RemoveStaleTempFiles(DirectoryOf(ExecListPath));
+  // A run that was killed while saving may have left its temporary files behind; those of
+  // another run's saves under way are left to it.
+  (void)tasks::RemoveStaleTempFiles(TempFileDirectory(MainListPath));
+  (void)tasks::RemoveStaleTempFiles(TempFileDirectory(ExecListPath));
 
   // Only now that both files read cleanly may the rebuild rewrite the main list.
   return rebuildLinkLists();
@@ -391,33 +395,48 @@ Status Todos::saveList(bool main) {
     return Error{std::move(message)};
   }
 
+  // One save of this list at a time among tvk processes, from the look for a version the
+  // store has not seen to the end of the replacement: else two of them may both take the
+  // same version for the one on disk, and one writes over the other's unseen.
+  auto lock = tasks::LockForSave(path);
+  if (!lock) return fail(lock.error().message);
+
   // Never overwrite a version of the file that the store has not seen.
-  std::string onDisk;
+  tasks::FileSnapshot seen = watch.known;
   auto current = tasks::StatFile(path);
   if (!current) return fail(current.error().message);
   if (current->exists && !current->SameStatus(watch.known)) {
+    std::string onDisk;
     auto read = tasks::ReadFileSnapshot(path, onDisk);
     if (!read) return fail(read.error().message);
     if (read->exists && (!watch.known.exists || read->hash != watch.known.hash)) {
-      std::string copy = ConflictCopyPath(path);
-      if (Status kept = tasks::ReplaceFileContent(copy, onDisk); !kept) {
-        return fail("could not keep the other version: " + kept.error().message);
-      }
-      report(StoreEvent::Kind::Conflict, main,
-             BaseName(path) + " was changed by another program; its version is kept as " +
-                 BaseName(copy));
+      auto kept = tasks::KeepCopy(ConflictCopyPath(path), onDisk);
+      if (!kept) return fail("could not keep the other version: " + kept.error().message);
+      reportConflict(main, *kept);
     }
+    seen = *read;
   }
 
-  // The bytes are hashed as they are written: a large list is never built whole in memory.
-  auto written = tasks::SaveTaskListHashed(list, path);
+  // Another program may still rename its version into place while this one is written:
+  // the replacement then finds it in the place of the version seen, and keeps it.
+  tasks::ReplaceOptions options{.seen = seen, .keepAs = ConflictCopyPath(path)};
+  auto written = tasks::ReplaceTaskList(list, path, options);
+  lock->Release();
   if (!written) return fail(written.error().message);
-  auto after = tasks::StatFile(path);
-  watch.known = after ? *after : tasks::FileSnapshot{};
-  watch.known.hash = *written;
+  if (!written->keptAs.empty()) reportConflict(main, written->keptAs);
+  // Our own version, as written: a look at the path could already find the next writer's.
+  watch.known = written->written;
   watch.unsaved = false;
-  report(StoreEvent::Kind::Saved, main, path);
+  report(StoreEvent::Kind::Saved, main, tasks::EscapeControls(path));
   return {};
+}
+
+void Todos::reportConflict(bool main, const std::string& copy) {
+  const std::string& path = main ? MainListPath : ExecListPath;
+  report(StoreEvent::Kind::Conflict, main,
+         tasks::EscapeControls(BaseName(path)) +
+             " was changed by another program; its version is kept as " +
+             tasks::EscapeControls(BaseName(copy)));
 }
 
 bool Todos::CheckForChanges() {
@@ -460,7 +479,7 @@ bool Todos::reloadIfChanged(bool main) {
   // The tasks are numbered anew: the IDs that remembered copies no longer mean them.
   copiedFrom_.clear();
   report(StoreEvent::Kind::Reloaded, main,
-         "reloaded " + BaseName(path) + ": changed by another program");
+         "reloaded " + tasks::EscapeControls(BaseName(path)) + ": changed by another program");
   return true;
 }
 

@@ -120,6 +120,7 @@ struct Todos {
 
   tasks::Status rebuildLinkLists();
   tasks::Status saveList(bool main);
+  void reportConflict(bool main, const std::string& copy);
   bool reloadIfChanged(bool main);
   void report(StoreEvent::Kind kind, bool main, std::string message);
 

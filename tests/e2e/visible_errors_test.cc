@@ -88,7 +88,8 @@ TEST_F(VisibleErrors, FileSizeLimit) {
   Keys("jD");
   EXPECT_EQ(MainFile(), "x alpha\ncharlie\na new task that does not fit under the limit\n");
   ExpectNoError();
-  EXPECT_TRUE(std::vector<fs::path>(fs::directory_iterator(dir_), {}).size() == 2u)
+  // exec/, todo.txt and its save lock.
+  EXPECT_TRUE(std::vector<fs::path>(fs::directory_iterator(dir_), {}).size() == 3u)
       << "a temporary file was left behind";
   ExpectQuitBy("q");
 }

@@ -63,7 +63,9 @@ inline tasks::FileOps GateCalls(const tasks::FileOps& real, CallGate gate) {
   ops.readlink = Gate("readlink", real.readlink, shared);
   ops.access = Gate("access", real.access, shared);
   ops.rename = Gate("rename", real.rename, shared);
+  ops.renameat2 = Gate("renameat2", real.renameat2, shared);
   ops.unlink = Gate("unlink", real.unlink, shared);
+  ops.flock = Gate("flock", real.flock, shared);
   ops.listDirectory = Gate("listDirectory", real.listDirectory, shared);
   return ops;
 }

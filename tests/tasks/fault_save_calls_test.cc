@@ -80,10 +80,12 @@ class SaveCallFailureTest : public SaveFaultTest, public ::testing::WithParamInt
 
 TEST_P(SaveCallFailureTest, EveryCallOfASaveOverAnExistingFile) {
   // What each call's failure gives: an error whose message begins with `operation`, or a
-  // save that succeeds because the new content is in place by then.
+  // save that succeeds because the new content is in place by then (or because the call
+  // is not needed for it); and whether a temporary file is left for the next start.
   struct Step {
     const char* call;
     std::optional<std::string> operation;
+    bool leavesTemp = false;
   };
   const std::vector<Step> steps = {
       {"lstat", "stat"},
@@ -91,6 +93,8 @@ TEST_P(SaveCallFailureTest, EveryCallOfASaveOverAnExistingFile) {
       // would give up its crash safety.
       {"access", "access"},
       {"open", "create temporary file for"},
+      // Only another holder of its lock stops a temporary file from being used.
+      {"flock", std::nullopt},
       {"fstat", "stat"},
       {"fchmod", "chmod"},
       {"write", "write"},
@@ -98,9 +102,15 @@ TEST_P(SaveCallFailureTest, EveryCallOfASaveOverAnExistingFile) {
       {"write", "write"},
       {"write", "write"},
       {"fsync", "fsync"},
-      {"close", "close"},
-      {"rename", "rename"},
-      // Syncing the directory after the rename.
+      // The status of what was written, before and after it is put in place.
+      {"fstat", "stat"},
+      {"renameat2", "rename"},
+      {"fstat", std::nullopt},
+      // The replaced file, now under the temporary name.
+      {"unlink", std::nullopt, true},
+      // By now the content is synced and in place.
+      {"close", std::nullopt},
+      // Syncing the directory.
       {"open", std::nullopt},
       {"fsync", std::nullopt},
       {"close", std::nullopt},
@@ -126,13 +136,19 @@ TEST_P(SaveCallFailureTest, EveryCallOfASaveOverAnExistingFile) {
     } else {
       EXPECT_TRUE(ReadFile(path_) == old_content_) << "the old content was not kept whole";
     }
-    if (step.operation) {
+    // Failing from then on, a call the save can do without is followed by one it cannot.
+    std::optional<std::string> operation = step.operation;
+    for (size_t later = failing;
+         GetParam() == Failing::kFromThenOn && !operation && later < steps.size(); ++later) {
+      operation = steps[later].operation;
+    }
+    if (operation) {
       ASSERT_FALSE(status.ok());
-      EXPECT_EQ(status.error().message, *step.operation + " " + path_ + ": input/output error");
+      EXPECT_EQ(status.error().message, *operation + " " + path_ + ": input/output error");
     } else {
       EXPECT_TRUE(status.ok()) << status.error().message;
     }
-    if (GetParam() == Failing::kOnce) {
+    if (GetParam() == Failing::kOnce && !step.leavesTemp) {
       EXPECT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));
     } else {
       // Removing the temporary file failed as well; the next start removes it.

@@ -1,6 +1,6 @@
 // The real rename holds a large file that it replaces open and lets a thread of its own
 // close it, so that the file's space is freed off the save's path. It must still behave as
-// rename: whatever `to` is, and with rename's own result and errno.
+// rename: whatever `to` is, and with rename's own result and errno. The same for unlink.
 
 #include "tasks/file_ops.h"
 
@@ -27,6 +27,18 @@ int OpenDescriptorCount() {
   return count;
 }
 
+// The count once the closing threads of earlier tests are done.
+int SettledDescriptorCount() {
+  int count = OpenDescriptorCount();
+  for (int wait = 0; wait < 100; ++wait) {
+    ::usleep(20'000);
+    const int now = OpenDescriptorCount();
+    if (now == count) break;
+    count = now;
+  }
+  return count;
+}
+
 TEST(SystemRenameTest, ReplacesFilesOfEverySize) {
   TempDir dir;
   const std::string to = dir / "todo.txt";
@@ -44,7 +56,7 @@ TEST(SystemRenameTest, LetsGoOfTheFileItHolds) {
   TempDir dir;
   const std::string to = dir / "todo.txt";
   const std::string from = dir / "new.txt";
-  const int before = OpenDescriptorCount();
+  const int before = SettledDescriptorCount();
   for (int round = 0; round < 5; ++round) {
     WriteFile(to, std::string(size_t(2) << 20, 'o'));
     WriteFile(from, "new\n");
@@ -89,6 +101,22 @@ TEST(SystemRenameTest, GivesRenamesOwnError) {
   EXPECT_EQ(SystemFileOps().rename((dir / "missing.txt").c_str(), to.c_str()), -1);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(ReadFile(to).size(), size_t(2) << 20);
+}
+
+TEST(SystemUnlinkTest, RemovesFilesOfEverySizeAndLetsGoOfThem) {
+  TempDir dir;
+  const std::string path = dir / "old.txt";
+  const int before = SettledDescriptorCount();
+  for (const size_t size : {size_t(0), size_t(100), size_t(3) << 20}) {
+    WriteFile(path, std::string(size, 'o'));
+    ASSERT_EQ(SystemFileOps().unlink(path.c_str()), 0) << size;
+    EXPECT_NE(::access(path.c_str(), F_OK), 0) << size;
+  }
+  for (int wait = 0; wait < 200 && OpenDescriptorCount() != before; ++wait) ::usleep(10'000);
+  EXPECT_EQ(OpenDescriptorCount(), before);
+  errno = 0;
+  EXPECT_EQ(SystemFileOps().unlink(path.c_str()), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ class FaultInjector {
     ops.readlink = Wrap("readlink", real.readlink);
     ops.access = Wrap("access", real.access);
     ops.rename = Wrap("rename", real.rename);
+    ops.renameat2 = Wrap("renameat2", real.renameat2);
     ops.unlink = Wrap("unlink", real.unlink);
+    ops.flock = Wrap("flock", real.flock);
     ops.listDirectory = Wrap("listDirectory", real.listDirectory);
     return ops;
   }
@@ -307,7 +309,7 @@ TEST_P(SaveFailureSweepTest, OldContentSurvivesEveryFailure) {
   ASSERT_EQ(::chmod(path_.c_str(), old_mode), 0);
   ASSERT_TRUE(ReplaceFileContent(path_, new_content, counter.Wrap(SystemFileOps())).ok());
   const int total_calls = counter.calls();
-  ASSERT_GE(total_calls, 8) << "lstat, access, open, fstat, fchmod, write, fsync, close, rename...";
+  ASSERT_GE(total_calls, 8) << "lstat, access, open, flock, fstat, fchmod, write, fsync, ...";
 
   for (const int error : {EIO, ENOSPC}) {
     for (int failing = 0; failing < total_calls; ++failing) {
@@ -330,10 +332,11 @@ TEST_P(SaveFailureSweepTest, OldContentSurvivesEveryFailure) {
         EXPECT_THAT(status.error().message, HasSubstr(std::strerror(error) + 1));
       }
       EXPECT_EQ(PermissionBits(path_), old_mode);
-      if (GetParam() == FaultInjector::Mode::kOnce) {
+      if (GetParam() == FaultInjector::Mode::kOnce && failed_call != "unlink") {
         EXPECT_FALSE(HasTempFile(dir_.path()));
       } else {
-        // Removing the temporary file failed too; the next start clears it away.
+        // Removing the temporary file (or the replaced file, which lies under the temporary
+        // name after the exchange) failed; the next start clears it away.
         ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
         EXPECT_FALSE(HasTempFile(dir_.path()));
       }
@@ -367,8 +370,8 @@ TEST_P(SaveFailureSweepTest, InPlaceWritesReportEveryFailure) {
   ASSERT_EQ(::link(path_.c_str(), (dir_ / "other").c_str()), 0);
   FaultInjector counter;
   ASSERT_TRUE(ReplaceFileContent(path_, "new\n", counter.Wrap(SystemFileOps())).ok());
-  EXPECT_THAT(counter.names(),
-              ElementsAre("lstat", "open", "write", "ftruncate", "fsync", "close"));
+  EXPECT_THAT(counter.names(), ElementsAre("lstat", "open", "fstat", "write", "ftruncate", "fsync",
+                                           "fstat", "close"));
   for (int failing = 0; failing < counter.calls(); ++failing) {
     FaultInjector faults;
     faults.FailAt(failing, GetParam(), ENOSPC);
@@ -398,7 +401,7 @@ TEST_F(ReplaceFileContentTest, ErrorsSayWhichCallFailed) {
   const Case cases[] = {
       {"write", ENOSPC, "write " + path_ + ": no space left on device"},
       {"fsync", EIO, "fsync " + path_ + ": input/output error"},
-      {"rename", EBUSY, "rename " + path_ + ": device or resource busy"},
+      {"renameat2", EBUSY, "rename " + path_ + ": device or resource busy"},
       {"lstat", EACCES, "stat " + path_ + ": permission denied"},
   };
   for (const Case& c : cases) {
@@ -410,8 +413,8 @@ TEST_F(ReplaceFileContentTest, ErrorsSayWhichCallFailed) {
     if (std::string(c.call) == "write")
       ops.write = [&](int, const void*, size_t) -> ssize_t { return fail(); };
     if (std::string(c.call) == "fsync") ops.fsync = [&](int) { return fail(); };
-    if (std::string(c.call) == "rename")
-      ops.rename = [&](const char*, const char*) { return fail(); };
+    if (std::string(c.call) == "renameat2")
+      ops.renameat2 = [&](const char*, const char*, unsigned) { return fail(); };
     if (std::string(c.call) == "lstat")
       ops.lstat = [&](const char*, struct stat*) { return fail(); };
     Status status = ReplaceFileContent(path_, "new\n", ops);

@@ -142,7 +142,7 @@ TEST_F(ListFileTest, ReportsOpenAndReadErrors) {
 
   Result<TodoTaskList> directory = LoadTaskList(dir_.path());
   ASSERT_FALSE(directory.ok());
-  EXPECT_EQ(directory.error().message, "read " + dir_.path() + ": is a directory");
+  EXPECT_EQ(directory.error().message, dir_.path() + " is a directory, not a regular file");
 
   // A read that fails part-way gives the error and no tasks at all.
   WriteFile(path_, "a\nb\n");

@@ -209,8 +209,9 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewContentWhole) {
 // The same at every step of a save, without chance: a child dies (SIGKILL from itself) just
 // before its k-th file call, for every k, and once more after the save returned. Writes go
 // out in 16 KB pieces, so some deaths fall between the pieces of one content. Up to and
-// including the rename's turn the file holds the old content, after it the new; a
-// temporary file is left exactly while one exists and is removed by the start-up clean-up.
+// including the exchange's turn the file holds the old content, after it the new; a
+// temporary file is left exactly while one exists (until the exchange, ours; then the
+// replaced file, until it is removed) and is removed by the start-up clean-up.
 TEST_F(SaveKillTest, DeathBeforeEachCallLeavesTheOldOrTheNewContent) {
   const std::string old_content = SaveContent(1);
   const std::string new_content = SaveContent(3);
@@ -231,8 +232,10 @@ TEST_F(SaveKillTest, DeathBeforeEachCallLeavesTheOldOrTheNewContent) {
     return size_t(std::find(calls.begin(), calls.end(), name) - calls.begin());
   };
   const size_t temp_open = position("open");
-  const size_t rename = position("rename");
-  ASSERT_LT(rename, calls.size());
+  const size_t rename = position("renameat2");
+  const size_t replaced_removed = position("unlink");
+  ASSERT_LT(rename, replaced_removed);
+  ASSERT_LT(replaced_removed, calls.size());
   ASSERT_GE(std::count(calls.begin(), calls.end(), "write"), 10);
 
   for (size_t k = 0; k <= calls.size(); ++k) {
@@ -260,7 +263,7 @@ TEST_F(SaveKillTest, DeathBeforeEachCallLeavesTheOldOrTheNewContent) {
     } else {
       EXPECT_TRUE(content == new_content) << "expected the new content, got " << Describe(content);
     }
-    const bool temp_expected = k > temp_open && k <= rename;
+    const bool temp_expected = k > temp_open && k <= replaced_removed;
     EXPECT_EQ(ListDir(dir_.path()).size(), temp_expected ? 2u : 1u);
     ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
     EXPECT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));

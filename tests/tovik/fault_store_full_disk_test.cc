@@ -156,7 +156,7 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
     for (const std::string& line : logs_) out += "log: " + line + "\n";
     out += "main file: " + Summary(mainPath) + "\n";
     out += "day file: " + Summary(execPath) + "\n";
-    // No temporary file outlived the failed saves.
+    // No temporary file outlived the failed saves; the save locks stay.
     std::string names = "files:";
     for (const std::string& dir : {dir_, JoinPath(dir_, "exec")}) {
       std::set<std::string> sorted;
@@ -179,7 +179,8 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
                           "day file: old", "in memory: main 501 tasks, first done, day first done",
                           "main file: done 1 2 of 501, last \"added while full\"",
                           "day file: done 1 2 of 250, last \"task 250 in a list\"",
-                          "files: exec todo.txt " + execName));
+                          "files: .todo.txt.tvk-lock exec todo.txt ." + execName + ".tvk-lock " +
+                              execName));
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, StoreFullDiskTest, ::testing::Values(kTinyTmpfs, kSizeLimit),

@@ -39,10 +39,12 @@ constexpr uint64_t kMainChanged = 1;
 constexpr uint64_t kExecChanged = 2;
 constexpr uint64_t kFailed = UINT64_MAX - 1;
 
+// The names in a directory but the lists' save lock files, which stay by design.
 std::vector<std::string> SortedNames(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".tvk-lock")) names.insert(name);
   }
   return {names.begin(), names.end()};
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovik {
 namespace {
@@ -291,6 +293,54 @@ TEST_F(LocationsTest, ExecPathThatIsAFileIsAnError) {
       getExecPath(tmp_ + "/todo", std::chrono::system_clock::now());
   ASSERT_FALSE(execPath.ok());
   EXPECT_EQ(execPath.error().message, execDir.error().message);
+}
+
+// Two programs started at the same moment on a todo directory that has no exec/ (or that
+// does not exist yet): both make it, one of them finds it made. The race is run in many
+// directories at once, so that some of the two makings fall between a look and a mkdir.
+TEST_F(LocationsTest, DirectoriesMadeByAnotherProgramMeanwhileAreFine) {
+  constexpr int kDirectories = 500;
+  constexpr int kPrograms = 4;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int child = 0; child < kPrograms; ++child) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(start[1]);
+      char go;
+      (void)!read(start[0], &go, 1);
+      for (int i = 0; i < kDirectories; ++i) {
+        const Result<std::string> execDir = getExecDir(tmp_ + "/todo-" + std::to_string(i));
+        if (!execDir.ok()) _exit(2);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);  // all go at once
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    // 1: the todo directory could not be made; 2: its exec directory.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  }
+  for (int i = 0; i < kDirectories; ++i) {
+    EXPECT_TRUE(fs::is_directory(tmp_ + "/todo-" + std::to_string(i) + "/exec"));
+  }
+}
+
+TEST_F(LocationsTest, ControlCharactersInNamesAreEscapedInMessages) {
+  const std::string todo = tmp_ +
+                           "/to\x1b"
+                           "do\xc2\x9b";
+  fs::create_directory(todo);
+  MakeFile(todo + "/exec");
+  const Result<std::string> execDir = getExecDir(todo);
+  ASSERT_FALSE(execDir.ok());
+  EXPECT_EQ(execDir.error().message, tmp_ + "/to\\x1bdo\\u009b/exec exists and is not a directory");
 }
 
 TEST_F(LocationsTest, ExecDirectoryCreationFailureIsReturned) {

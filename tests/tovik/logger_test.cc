@@ -89,6 +89,23 @@ TEST_F(LoggerTest, WritesOneStampedLinePerMessageToStandardError) {
                                     "already ends with a line end\n"));
 }
 
+TEST_F(LoggerTest, ControlCharactersReachStandardErrorEscaped) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    StderrRedirect redirect(fds[1]);
+    Log("name \x1b]0;title\x07 and \xc2\x9b"
+        "2J, cut\nin two\x7f\n");
+  }
+  close(fds[1]);
+  const std::string written = ReadAvailable(fds[0]);
+  close(fds[0]);
+  ASSERT_THAT(written, MatchesRegex(std::string(kStamp) + ".*"));
+  EXPECT_EQ(written.substr(LogTimestamp().size()),
+            R"(name \x1b]0;title\a and \u009b2J, cut\nin two\x7f)"
+            "\n");
+}
+
 TEST_F(LoggerTest, SinkReceivesBareMessagesAndStandardErrorNothing) {
   std::vector<std::string> lines;
   SetLogSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });

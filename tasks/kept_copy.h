@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tasks/file_ops.h"
+#include "tasks/result.h"
+
+namespace tasks {
+
+// Keeping a version of a list that is about to be written over, under a name no file had:
+// `base`, else the first free one of "<base>-2", "<base>-3", ... A name that is taken in
+// any way, by a dangling symbolic link too, is passed over: nothing is ever written through
+// a link or over another file. Each gives the name used.
+
+// A new file with `content`, synced before this returns (mode 0640 less the umask).
+Result<std::string> KeepCopy(const std::string& base, std::string_view content,
+                             const FileOps& ops = SystemFileOps());
+
+// The file at `from` renamed to such a name (never replacing one), or, where the file
+// system cannot rename without replacing or the name is on another file system, copied
+// there and then removed. `content` is the file's bytes for the copy, when the caller has
+// read them already; else they are read here.
+Result<std::string> KeepFile(const std::string& from, const std::string& base,
+                             const std::string* content = nullptr,
+                             const FileOps& ops = SystemFileOps());
+
+}  // namespace tasks

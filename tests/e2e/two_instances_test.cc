@@ -1,0 +1,128 @@
+// Two tvk on the same lists, each adding a task and confirming it at the same moment: both
+// tasks are afterwards in todo.txt or in a conflict copy, each program shows (after its
+// reload) what is on disk, and the next change in either builds on that version.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/session.h"
+
+namespace tvk::e2e {
+namespace {
+
+// Terminal 80x24, no day list: the main pane's tasks are on rows 9-22.
+constexpr int kFirstMainRow = 9;
+constexpr int kStatusRow = 23;
+// The program looks at its files once a second.
+constexpr auto kReloadWithin = std::chrono::seconds(3);
+constexpr int kTries = 3;
+constexpr const char* kBase = "base one\nbase two\n";
+
+class TwoInstances : public Session {
+ protected:
+  std::unique_ptr<test::PtyTerminal> StartOne() {
+    auto term = std::make_unique<test::PtyTerminal>(
+        test::PtyOptions{.argv = {TVK_BINARY, dir_.string()}, .cols = 80, .rows = 24});
+    EXPECT_TRUE(term->startError().empty()) << term->startError();
+    EXPECT_TRUE(term->WaitSettled());
+    return term;
+  }
+
+  static bool PaneHas(const test::PtyTerminal& term, const std::string& text) {
+    for (int y = kFirstMainRow; y < kStatusRow; ++y) {
+      if (term.RowText(y).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  static bool FileHas(const std::string& file, const std::string& task) {
+    return ("\n" + file).find("\n" + task + "\n") != std::string::npos;
+  }
+
+  // The main pane shows the tasks of the file and none of the two added tasks that it does
+  // not hold.
+  bool ShowsFile(const test::PtyTerminal& term) const {
+    const std::string file = MainFile();
+    for (const char* task : {"Atask", "Btask"}) {
+      if (PaneHas(term, task) != FileHas(file, task)) return false;
+    }
+    return PaneHas(term, "base one") && PaneHas(term, "base two");
+  }
+
+  std::vector<std::string> ConflictCopies() const {
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (entry.path().filename().string().starts_with("todo.txt.conflict-")) {
+        copies.push_back(ReadFile(entry.path()));
+      }
+    }
+    return copies;
+  }
+
+  // In todo.txt or in a conflict copy.
+  bool Kept(const std::string& task) const {
+    if (FileHas(MainFile(), task)) return true;
+    const auto copies = ConflictCopies();
+    return std::any_of(copies.begin(), copies.end(),
+                       [&](const std::string& copy) { return FileHas(copy, task); });
+  }
+
+  void Quit(test::PtyTerminal& term) {
+    term.SendKeys("q");
+    ASSERT_TRUE(term.WaitExit());
+    EXPECT_TRUE(term.ExitedWith(0)) << "wait status " << term.waitStatus();
+  }
+};
+
+TEST_F(TwoInstances, ConfirmingAtTheSameMomentLosesNeitherTask) {
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    SCOPED_TRACE("try " + std::to_string(attempt));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "exec");
+    WriteFile(dir_ / "todo.txt", kBase);
+
+    auto a = StartOne();
+    auto b = StartOne();
+    a->SendKeys("nAtask");
+    b->SendKeys("nBtask");
+    ASSERT_TRUE(a->WaitSettled());
+    ASSERT_TRUE(b->WaitSettled());
+    a->SendKeys("<ret>");
+    b->SendKeys("<ret>");
+    ASSERT_TRUE(a->WaitSettled());
+    ASSERT_TRUE(b->WaitSettled());
+
+    EXPECT_TRUE(Kept("Atask")) << MainFile();
+    EXPECT_TRUE(Kept("Btask")) << MainFile();
+    // Exactly one of the two is the list: the other was saved first and then kept as a copy.
+    const std::string file = MainFile();
+    EXPECT_TRUE(file == std::string(kBase) + "Atask\n" || file == std::string(kBase) + "Btask\n")
+        << file;
+    EXPECT_EQ(ConflictCopies().size(), 1u);
+    EXPECT_TRUE(a->WaitFor([&] { return ShowsFile(*a); }, "the file on screen", kReloadWithin));
+    EXPECT_TRUE(b->WaitFor([&] { return ShowsFile(*b); }, "the file on screen", kReloadWithin));
+
+    // The next change in either builds on the version on disk.
+    const std::string task = FileHas(file, "Atask") ? "Atask" : "Btask";
+    a->SendKeys("x");
+    ASSERT_TRUE(a->WaitSettled());
+    EXPECT_EQ(MainFile(), "x base one\nbase two\n" + task + "\n");
+    EXPECT_TRUE(b->WaitFor([&] { return b->RowText(kFirstMainRow).find("✓") != std::string::npos; },
+                           "the tick from the other program", kReloadWithin));
+    ASSERT_TRUE(b->WaitSettled());
+    b->SendKeys("x");
+    ASSERT_TRUE(b->WaitSettled());
+    EXPECT_EQ(MainFile(), std::string(kBase) + task + "\n");
+    EXPECT_EQ(ConflictCopies().size(), 1u);
+    EXPECT_TRUE(Kept("Atask"));
+    EXPECT_TRUE(Kept("Btask"));
+
+    Quit(*a);
+    Quit(*b);
+    if (HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace tvk::e2e
