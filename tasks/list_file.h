@@ -16,9 +16,10 @@ namespace tasks {
 inline constexpr size_t kMaxLineBytes = 65535;
 
 // Reads a list file: tasks numbered 1..n in file order; comment and blank lines are kept for
-// a lossless save but take no number. On failure nothing is returned but the error, which
-// names the path and line, e.g. `todo.txt:17: invalid date "2023-02-29"`, or the failed
-// call, e.g. `open /tmp/todo.txt: no such file or directory`.
+// a lossless save but take no number. Every line that the reader can hold decodes (see
+// DecodeTaskLine); on failure nothing is returned but the error, which names the path and
+// line, e.g. `todo.txt:17: line too long (more than 65535 bytes)`, or the failed call, e.g.
+// `open /tmp/todo.txt: no such file or directory`.
 //
 // Every task read comes back Pristine, with its exact line in Raw when that has blanks
 // around it, and the comment and blank lines before it in its Preamble; those after the

@@ -30,9 +30,7 @@ Status ListReader::AddLine(std::string_view line) {
     return {};
   }
   TodoTaskPtr task = records_.Next();
-  if (Status decoded = scanner_.Decode(line, *task, &records_.text()); !decoded) {
-    return Error{Where(line_number_) + decoded.error().message};
-  }
+  scanner_.Decode(line, *task, &records_.text());
   task->ID = ++last_id_;
   if (line != trimmed) task->Raw = std::string(line);
   task->Preamble = std::move(pending_);

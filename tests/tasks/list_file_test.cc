@@ -92,14 +92,23 @@ TEST_F(ListFileTest, ReadsLineEndsAndTheLastLine) {
   }
 }
 
-TEST_F(ListFileTest, ErrorsNameTheFileAndLine) {
-  Result<TodoTaskList> list = Load("# c\n\nok\n  \nx 2024-01-01 fine\n2023-02-29 bad\nlater\n");
-  ASSERT_FALSE(list.ok());
-  EXPECT_EQ(list.error().message, path_ + ":6: invalid date \"2023-02-29\"");
-
-  list = Load("a\r\nb due:soon\r\n");
-  ASSERT_FALSE(list.ok());
-  EXPECT_EQ(list.error().message, path_ + ":2: invalid date \"soon\"");
+// Lines that other programs write are read whatever their dates: what does not read as a
+// date stays in the description or is kept as a tag, and the file comes back unchanged,
+// also when every task is written from its record.
+TEST_F(ListFileTest, ReadsEveryLineWhateverItsDates) {
+  const std::string content =
+      "Foo @bar due:tod id:1\n"
+      "2024-13-01 starts with no date\n"
+      "x 2024-02-30 done on no day\n"
+      "(A) 2023-02-29 t\n"
+      "Test 1 t:2016-12-06 test:group4 test:group5\n";
+  Result<TodoTaskList> list = Load(content);
+  ASSERT_TRUE(list.ok()) << list.error().message;
+  EXPECT_THAT(Todos(*list), ElementsAre("Foo", "2024-13-01 starts with no date",
+                                        "2024-02-30 done on no day", "2023-02-29 t", "Test 1"));
+  EXPECT_EQ(RenderTaskList(*list), content);
+  for (const TodoTaskPtr& task : *list) task->Pristine = false;
+  EXPECT_EQ(RenderTaskList(*list), content);
 }
 
 TEST_F(ListFileTest, LimitsLinesTo65535BytesBeforeTheLineFeed) {
@@ -249,10 +258,10 @@ TEST_F(ListFileTest, ChangedAndNewTasksAreWrittenCanonically) {
   Result<TodoTaskList> list = Load("# c\n  k:1 k:2  \nmeet 10:30 Bob\n# end\n");
   ASSERT_TRUE(list.ok());
   (*list)[0]->Pristine = false;  // what the store does when it changes a task
-  auto added = std::make_shared<TodoTask>(*DecodeTaskLine("(B) new @ctx"));
+  auto added = std::make_shared<TodoTask>(DecodeTaskLine("(B) new @ctx"));
   added->ID = list->MaxID() + 1;
   list->Append(added);
-  EXPECT_EQ(RenderTaskList(*list), "# c\n k:2\nmeet 10:30 Bob\n(B) new @ctx\n# end\n");
+  EXPECT_EQ(RenderTaskList(*list), "# c\n k:1 k:2\nmeet 10:30 Bob\n(B) new @ctx\n# end\n");
 }
 
 TEST_F(ListFileTest, AnEmptyListSavesAsAnEmptyFile) {

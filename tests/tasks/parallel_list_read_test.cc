@@ -120,9 +120,11 @@ TEST(ParallelListReadTest, ErrorsNameTheSameLineAsOneThreadDoes) {
     std::string content;
   };
   const std::vector<Case> cases = {
-      {"bad date near the end", body + "2023-02-29 task\n" + body},
-      {"bad date in the first stretch", "2023-02-29 task\n" + body + body},
+      {"line too long in the first stretch",
+       "a\n" + std::string(kMaxLineBytes + 1, 'x') + "\n" + body + body},
       {"line too long in a later stretch", body + std::string(kMaxLineBytes + 1, 'x') + "\n"},
+      {"carriage return makes it too long near the end",
+       body + std::string(kMaxLineBytes, 'x') + "\r\n" + body},
       {"too long without a line end", body + body + std::string(kMaxLineBytes + 1, 'x')},
   };
   for (const Case& c : cases) {
