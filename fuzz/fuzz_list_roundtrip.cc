@@ -1,11 +1,11 @@
 // List files under fuzzing: the input is the content of a list file.
 //
-// LoadTaskList is checked against a plain model of the reader (split at line feeds, drop one
-// carriage return, skip blank and comment lines, decode the rest), both from a real file
-// and through file calls that hand the bytes over in short reads, so that lines and
-// CR LF pairs get cut at every kind of place. A list that loads renders as the input with
-// its line ends normalised; saving it writes exactly those bytes, and loading the saved
-// file gives the same tasks.
+// LoadTaskList is checked against a plain model of the reader (split at line feeds, take one
+// carriage return into the line end, skip blank and comment lines, decode the rest), both
+// from a real file and through file calls that hand the bytes over in short reads, so that
+// lines and CR LF pairs get cut at every kind of place. A list that loads renders as the
+// input with the first line's line end after a last line that had none; saving it writes
+// exactly those bytes, and loading the saved file gives the same tasks.
 
 #include <stdlib.h>
 
@@ -33,6 +33,7 @@ namespace tvk_fuzz {
 namespace {
 
 using tasks::FileOps;
+using tasks::LineEnd;
 using tasks::Result;
 using tasks::TodoTask;
 using tasks::TodoTaskList;
@@ -119,37 +120,38 @@ Result<TodoTaskList> ModelLoad(std::string_view content, const std::string& path
     if (line.size() > tasks::kMaxLineBytes) {
       return tasks::Error{where() + "line too long (more than 65535 bytes)"};
     }
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    LineEnd end = feed == std::string_view::npos ? LineEnd::Unset : LineEnd::Lf;
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+      end = LineEnd::CrLf;
+    }
+    if (line_number == 1 && end != LineEnd::Unset) list.NewLineEnd = end;
     const std::string_view trimmed = tasks::TrimLine(line);
     if (trimmed.empty() || trimmed.starts_with('#')) {
-      pending += std::string(line) + "\n";
+      pending += std::string(line) + (end == LineEnd::CrLf ? "\r\n" : "\n");
       continue;
     }
-    Result<TodoTask> decoded = tasks::DecodeTaskLine(line);
-    if (!decoded.ok()) return tasks::Error{where() + decoded.error().message};
-    auto task = std::make_shared<TodoTask>(std::move(decoded).value());
+    auto task = std::make_shared<TodoTask>(tasks::DecodeTaskLine(line));
     task->ID = ++id;
     task->Raw = line == trimmed ? "" : std::string(line);
     task->Preamble = std::exchange(pending, "");
     task->Pristine = true;
+    task->End = end;
     list.Append(std::move(task));
   }
   list.Trailer = pending;
   return list;
 }
 
-// The content with every line end made a line feed and a line feed after the last line.
-std::string NormaliseLineEnds(std::string_view content) {
-  std::string out;
-  while (!content.empty()) {
-    const size_t feed = content.find('\n');
-    std::string_view line = content.substr(0, feed);
-    content.remove_prefix(feed == std::string_view::npos ? content.size() : feed + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    out.append(line);
-    out += '\n';
-  }
-  return out;
+// The content as a save writes it back: a last line without a line feed gets the first
+// line's line end (a lone carriage return there is one already, to which the feed is added).
+std::string ExpectedRendering(std::string_view content) {
+  std::string out(content);
+  if (content.empty() || content.ends_with('\n')) return out;
+  if (content.ends_with('\r')) return out + "\n";
+  const size_t feed = content.find('\n');
+  const bool first_crlf = feed != std::string_view::npos && feed > 0 && content[feed - 1] == '\r';
+  return out + (first_crlf ? "\r\n" : "\n");
 }
 
 // Empty when both loads gave the same list or the same error. With `save_state` the
@@ -172,15 +174,18 @@ std::string LoadDifference(const Result<TodoTaskList>& a, const Result<TodoTaskL
     const TodoTask& x = *(*a)[i];
     const TodoTask& y = *(*b)[i];
     std::string differs = TaskDifference(x, y);
-    if (save_state && (x.Raw != y.Raw || x.Preamble != y.Preamble || x.Pristine != y.Pristine)) {
+    if (save_state && (x.Raw != y.Raw || x.Preamble != y.Preamble || x.Pristine != y.Pristine ||
+                       x.End != y.End)) {
       differs += " Raw " + ShowBytes(x.Raw) + " vs " + ShowBytes(y.Raw) + ", Preamble " +
-                 ShowBytes(x.Preamble) + " vs " + ShowBytes(y.Preamble);
+                 ShowBytes(x.Preamble) + " vs " + ShowBytes(y.Preamble) + ", End " +
+                 std::to_string(int(x.End)) + " vs " + std::to_string(int(y.End));
     }
     if (!differs.empty()) return "task " + std::to_string(i + 1) + ": " + differs;
   }
   if (save_state && a->Trailer != b->Trailer) {
     return "trailers " + ShowBytes(a->Trailer) + " vs " + ShowBytes(b->Trailer);
   }
+  if (save_state && a->NewLineEnd != b->NewLineEnd) return "new-task line ends differ";
   return "";
 }
 
@@ -226,7 +231,7 @@ void CheckRoundTrip(const std::string& content) {
   if (!loaded.ok()) return;
 
   const std::string rendered = tasks::RenderTaskList(*loaded);
-  if (rendered != NormaliseLineEnds(content)) {
+  if (rendered != ExpectedRendering(content)) {
     Fail(where() + "renders as " + ShowBytes(rendered));
   }
 
@@ -238,8 +243,8 @@ void CheckRoundTrip(const std::string& content) {
   if (const std::string on_disk = ReadWholeFile(saved_path); on_disk != rendered) {
     Fail(where() + "saved file holds " + ShowBytes(on_disk));
   }
-  // A carriage return left at the end of a line reads as part of the line end the next
-  // time, so only the decoded fields are sure to come back, not Raw and Preamble.
+  // A last line without a line feed has one after the save, so only the decoded fields are
+  // compared here.
   const Result<TodoTaskList> reloaded = tasks::LoadTaskList(saved_path);
   if (std::string d = LoadDifference(loaded, reloaded, false); !d.empty()) {
     Fail(where() + "load vs load after save: " + d);

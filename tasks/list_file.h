@@ -22,8 +22,12 @@ inline constexpr size_t kMaxLineBytes = 65535;
 // `open /tmp/todo.txt: no such file or directory`.
 //
 // Every task read comes back Pristine, with its exact line in Raw when that has blanks
-// around it, and the comment and blank lines before it in its Preamble; those after the
-// last task go to the list's Trailer. A carriage return before a line feed is dropped.
+// around it, its line end in End, and the comment and blank lines before it in its
+// Preamble; those after the last task go to the list's Trailer. A line end is a line feed
+// with the carriage return before it, if any; a carriage return that ends the file is one
+// too, and a carriage return anywhere else is part of its line. A last line without a line
+// feed has the line end Unset, and a comment or blank line there gets the list's. The
+// list's NewLineEnd is that of the first line (a line feed when there is none).
 Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops = SystemFileOps());
 
 // The same for the content of a file already read; `path` names the file in errors.
@@ -67,8 +71,9 @@ Result<uint64_t> SaveTaskListHashed(const TodoTaskList& list, const std::string&
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write);
 
 // The bytes SaveTaskList writes for a list: for each task its Preamble, then its line as
-// read when Pristine or else EncodeTaskLine, then "\n"; then the Trailer. Loading a file
-// whose lines end in "\n" and rendering it gives back the same bytes.
+// read when Pristine or else EncodeTaskLine, then its End (the list's NewLineEnd when
+// Unset); then the Trailer. Loading a file whose last line ends in a line feed and
+// rendering it gives back the same bytes.
 std::string RenderTaskList(const TodoTaskList& list);
 
 }  // namespace tasks

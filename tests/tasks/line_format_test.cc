@@ -259,6 +259,7 @@ TEST_P(DecodeTaskLineTest, DecodesEveryField) {
   EXPECT_THAT(got.Raw, IsEmpty());
   EXPECT_THAT(got.Preamble, IsEmpty());
   EXPECT_FALSE(got.Pristine);
+  EXPECT_EQ(got.End, LineEnd::Unset);
 }
 
 TEST_P(DecodeTaskLineTest, EncodesToTheCanonicalLine) {

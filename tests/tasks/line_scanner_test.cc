@@ -33,7 +33,8 @@ std::string Disagreement(const std::string& line) {
   check(a.DueDate == b.DueDate, "DueDate");
   check(a.CompletedDate == b.CompletedDate, "CompletedDate");
   check(a.Completed == b.Completed, "Completed");
-  check(a.Raw == b.Raw && a.Preamble == b.Preamble && a.Pristine == b.Pristine, "save state");
+  check(a.Raw == b.Raw && a.Preamble == b.Preamble && a.Pristine == b.Pristine && a.End == b.End,
+        "save state");
   return differs.empty() ? ""
                          : differs + " (reference todo '" + b.Todo + "', scanner '" + a.Todo + "')";
 }
