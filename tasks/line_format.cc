@@ -85,14 +85,14 @@ TodoTask DecodeTaskLineWithPatterns(std::string_view line) {
   task.Todo = std::string(task.Original.view());
   const std::string_view original = task.Original;
 
-  // A completion date that does not read is where the description starts: no priority or
-  // creation date can come after it.
+  // A completion date that does not read (see ReadFieldDate) is where the description
+  // starts: no priority or creation date can come after it.
   bool description_started = false;
   if (Matches(patterns.completion, original)) {
     task.Completed = true;
     StringPiece groups[2];
     if (Matches(patterns.completionDate, original, groups, 2)) {
-      if (Result<Date> date = ParseDate(View(groups[1]))) {
+      if (std::optional<Date> date = ReadFieldDate(View(groups[1]))) {
         task.CompletedDate = *date;
       } else {
         description_started = true;
@@ -109,7 +109,7 @@ TodoTask DecodeTaskLineWithPatterns(std::string_view line) {
     }
     // A creation date that does not read stays in the description.
     if (StringPiece groups[3]; Matches(patterns.creationDate, original, groups, 3)) {
-      if (Result<Date> date = ParseDate(View(groups[2]))) {
+      if (std::optional<Date> date = ReadFieldDate(View(groups[2]))) {
         task.CreatedDate = *date;
         task.Todo = RemoveAll(patterns.creationDate, task.Todo);
       }
@@ -133,7 +133,7 @@ TodoTask DecodeTaskLineWithPatterns(std::string_view line) {
       const std::string_view key = View(groups[2]);
       const std::string_view value = View(groups[3]);
       if (key == "due") {
-        if (Result<Date> date = ParseDate(value); date && !date->empty()) {
+        if (std::optional<Date> date = ReadFieldDate(value)) {
           task.DueDate = *date;
           due = tags.size();
         }

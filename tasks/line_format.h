@@ -8,11 +8,12 @@
 namespace tasks {
 
 // Decodes one line (without its line end) into a new record with ID 0. Every line decodes:
-// a date that does not read is kept as text, never refused. A completion or creation date
-// that is not a calendar day stays at the front of the description (and what follows it
-// is description too, no priority or date); a due: value that is not a date (or is
-// 0001-01-01, which a record cannot tell from no date) is an ordinary tag with key "due".
-// Of the due: tags that hold a date the last one is DueDate; the others stay tags.
+// a date that does not read is kept as text, never refused. A date reads when it is a
+// calendar day other than 0001-01-01, which a record cannot tell from no date (see
+// ReadFieldDate). A completion or creation date that does not read stays at the front of
+// the description (and what follows it is description too, no priority or date); a due:
+// value that does not read is an ordinary tag with key "due". Of the due: tags whose date
+// reads the last one is DueDate; the others stay tags.
 TodoTask DecodeTaskLine(std::string_view line);
 
 // The reference decoder: the seven RE2 patterns of the line format, applied step by step.

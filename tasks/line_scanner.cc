@@ -190,7 +190,7 @@ void LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text)
   if (MatchCompletion(original)) {
     task.Completed = true;
     if (std::optional<PrefixMatch> match = MatchCompletionDate(original)) {
-      if (Result<Date> date = ParseDate(match->group)) {
+      if (std::optional<Date> date = ReadFieldDate(match->group)) {
         task.CompletedDate = *date;
         RemovePrefix(todo, match->length);
       } else {
@@ -207,7 +207,7 @@ void LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text)
     }
     // A creation date that does not read stays in the description.
     if (std::optional<PrefixMatch> match = MatchCreationDate(original)) {
-      if (Result<Date> date = ParseDate(match->group)) {
+      if (std::optional<Date> date = ReadFieldDate(match->group)) {
         task.CreatedDate = *date;
         RemovePrefix(todo, LengthOf(MatchCreationDate(todo)));
       }
@@ -234,7 +234,7 @@ void LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text)
       projects_.push_back(word.substr(1));
     } else if (std::optional<Tag> tag = SplitTag(word)) {
       if (tag->key == "due") {
-        if (Result<Date> date = ParseDate(tag->value); date && !date->empty()) {
+        if (std::optional<Date> date = ReadFieldDate(tag->value)) {
           task.DueDate = *date;
           due = tags_.size();
         }

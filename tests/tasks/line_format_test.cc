@@ -102,7 +102,13 @@ const LineCase kLineCases[] = {
      .encoded = "(C) 2024-02-20 t",
      .priority = "C",
      .createdDate = "2024-02-20"},
-    {.line = "0001-01-01 task", .todo = "task", .encoded = "task"},
+    // 0001-01-01 is the empty date, which a record cannot hold: it stays text.
+    {.line = "0001-01-01 task", .todo = "0001-01-01 task", .encoded = "0001-01-01 task"},
+    {.line = "0001-01-01 #t", .todo = "0001-01-01 #t", .encoded = "0001-01-01 #t"},
+    {.line = "x 0001-01-01 2024-01-02 t",
+     .todo = "0001-01-01 2024-01-02 t",
+     .encoded = "x 0001-01-01 2024-01-02 t",
+     .completed = true},
     {.line = "0000-02-29 t", .todo = "t", .encoded = "0000-02-29 t", .createdDate = "0000-02-29"},
     // Tags.
     {.line = "Due:soon", .todo = "", .encoded = " Due:soon", .tags = {{"Due", "soon"}}},
@@ -202,7 +208,7 @@ const LineCase kLineCases[] = {
      .encoded = "a b due:x due:2024-03-01",
      .tags = {{"due", "x"}},
      .dueDate = "2024-03-01"},
-    // 0001-01-01 is the empty date, so as a due date it would vanish: it stays a tag.
+    // As a due date 0001-01-01 would vanish: it stays a tag.
     {.line = "due:0001-01-01",
      .todo = "",
      .encoded = " due:0001-01-01",
