@@ -168,7 +168,10 @@ std::string EncodeTaskLine(const TodoTask& task) {
     line += FormatDate(task.CreatedDate);
     line += ' ';
   }
-  line += task.Todo;
+  // A line that starts with '#' reads back as a comment: a description that would start the
+  // line with one goes after the markers, which read the same anywhere on the line.
+  const bool todo_last = line.empty() && task.Todo.starts_with('#');
+  if (!todo_last) line += task.Todo;
   AppendWords(line, " @", task.Contexts);
   AppendWords(line, " +", task.Projects);
   for (const auto& [key, value] : task.AdditionalTags) {
@@ -180,6 +183,12 @@ std::string EncodeTaskLine(const TodoTask& task) {
   if (!task.DueDate.empty()) {
     line += " due:";
     line += FormatDate(task.DueDate);
+  }
+  if (todo_last) {
+    if (line.empty()) return task.Todo;  // nothing to put before it
+    line.erase(0, 1);                    // the space before the first marker
+    line += ' ';
+    line += task.Todo;
   }
   return line;
 }

@@ -218,6 +218,20 @@ const LineCase kLineCases[] = {
      .encoded = " due:0001-01-01 due:2024-03-01",
      .tags = {{"due", "0001-01-01"}},
      .dueDate = "2024-03-01"},
+    // A description that would start the line with '#' goes after the markers, so that the
+    // line does not read back as a comment.
+    {.line = "@work #123 fix",
+     .todo = "#123 fix",
+     .encoded = "@work #123 fix",
+     .contexts = {"work"}},
+    {.line = "#1 +p k:v due:2024-01-02 @c",
+     .todo = "#1",
+     .encoded = "@c +p k:v due:2024-01-02 #1",
+     .contexts = {"c"},
+     .projects = {"p"},
+     .tags = {{"k", "v"}},
+     .dueDate = "2024-01-02"},
+    {.line = "x #1 @c", .todo = "#1", .encoded = "x #1 @c", .completed = true, .contexts = {"c"}},
     // Contexts and projects.
     {.line = "a@b a+b", .todo = "a@b a+b", .encoded = "a@b a+b"},
     {.line = "@ + x", .todo = "@ + x", .encoded = "@ + x"},
@@ -361,6 +375,15 @@ TEST(EncodeTaskLineTest, WritesTheDescriptionUnescaped) {
   EXPECT_TRUE(again.Completed);
   EXPECT_EQ(again.Priority, "A");
   EXPECT_THAT(again.Contexts, ElementsAre("not"));
+}
+
+TEST(EncodeTaskLineTest, NeverWritesALineThatReadsAsAComment) {
+  TodoTask task = DecodeTaskLine("x @work #123 fix the build");
+  ASSERT_EQ(task.Todo, "#123 fix the build");
+  task.Completed = false;  // what taking back the completion does
+  EXPECT_EQ(EncodeTaskLine(task), "@work #123 fix the build");
+  task.Contexts = {};
+  EXPECT_EQ(EncodeTaskLine(task), "#123 fix the build");  // nothing can go before it
 }
 
 TEST(EncodeTaskLineTest, WritesEveryTagThenTheDueDate) {
