@@ -17,8 +17,9 @@ namespace tasks {
 
 // A task's key:value tags, every one of them, in ascending byte order of the keys (a key's
 // values in the order they were given), packed in one CompactText. A key may repeat, even
-// with the same value: a line may hold "k:1 k:1", and a save writes back what was read. Half the tasks of a typical list have no tag and most others one
-// short one, which then costs no allocation; as a std::map each tag was a 100-byte node.
+// with the same value: a line may hold "k:1 k:1", and a save writes back what was read.
+// Half the tasks of a typical list have no tag and most others one short one, which then
+// costs no allocation; as a std::map each tag was a 100-byte node.
 class TagMap {
  public:
   using value_type = std::pair<std::string_view, std::string_view>;
