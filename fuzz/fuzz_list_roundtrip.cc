@@ -1,11 +1,16 @@
 // List files under fuzzing: the input is the content of a list file.
 //
-// LoadTaskList is checked against a plain model of the reader (split at line feeds, drop one
-// carriage return, skip blank and comment lines, decode the rest), both from a real file
-// and through file calls that hand the bytes over in short reads, so that lines and
-// CR LF pairs get cut at every kind of place. A list that loads renders as the input with
-// its line ends normalised; saving it writes exactly those bytes, and loading the saved
-// file gives the same tasks.
+// LoadTaskList is checked against a plain model of the reader (split at line feeds, take one
+// carriage return into the line end, skip blank and comment lines, decode the rest), both
+// from a real file and through file calls that hand the bytes over in short reads, so that
+// lines and CR LF pairs get cut at every kind of place. A list that loads renders as the
+// input with the first line's line end after a last line that had none; saving it writes
+// exactly those bytes, and loading the saved file gives the same list.
+//
+// Only a line too long for the reader makes a load fail. And when every task is written
+// from its record, as after a command on each, every line keeps its line end, every task
+// its tags, and reading it back gives the same records (but for what RoundTripExemption
+// names).
 
 #include <stdlib.h>
 
@@ -21,8 +26,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/round_trip.h"
 #include "fuzz/task_difference.h"
 #include "tasks/byte_classes.h"
 #include "tasks/file_ops.h"
@@ -33,6 +40,7 @@ namespace tvk_fuzz {
 namespace {
 
 using tasks::FileOps;
+using tasks::LineEnd;
 using tasks::Result;
 using tasks::TodoTask;
 using tasks::TodoTaskList;
@@ -120,43 +128,52 @@ Result<TodoTaskList> ModelLoad(std::string_view content, const std::string& path
     if (line.size() > tasks::kMaxLineBytes) {
       return tasks::Error{where() + "line too long (more than 65535 bytes)"};
     }
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    LineEnd end = feed == std::string_view::npos ? LineEnd::Unset : LineEnd::Lf;
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+      end = LineEnd::CrLf;
+    }
+    if (line_number == 1 && end != LineEnd::Unset) list.NewLineEnd = end;
     const std::string_view trimmed = tasks::TrimLine(line);
     if (trimmed.empty() || trimmed.starts_with('#')) {
-      pending += std::string(line) + "\n";
+      pending += std::string(line);
+      pending += tasks::LineEndBytes(end == LineEnd::Unset ? list.NewLineEnd : end);
       continue;
     }
-    Result<TodoTask> decoded = tasks::DecodeTaskLine(line);
-    if (!decoded.ok()) return tasks::Error{where() + decoded.error().message};
-    auto task = std::make_shared<TodoTask>(std::move(decoded).value());
+    auto task = std::make_shared<TodoTask>(tasks::DecodeTaskLine(line));
     task->ID = ++id;
     task->Raw = line == trimmed ? "" : std::string(line);
     task->Preamble = std::exchange(pending, "");
     task->Pristine = true;
+    task->End = end;
     list.Append(std::move(task));
   }
   list.Trailer = pending;
   return list;
 }
 
-// The content with every line end made a line feed and a line feed after the last line.
-std::string NormaliseLineEnds(std::string_view content) {
-  std::string out;
-  while (!content.empty()) {
-    const size_t feed = content.find('\n');
-    std::string_view line = content.substr(0, feed);
-    content.remove_prefix(feed == std::string_view::npos ? content.size() : feed + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    out.append(line);
-    out += '\n';
-  }
-  return out;
+// The content as a save writes it back: a last line without a line feed gets the first
+// line's line end (a lone carriage return there is one already, to which the feed is added).
+std::string ExpectedRendering(std::string_view content) {
+  std::string out(content);
+  if (content.empty() || content.ends_with('\n')) return out;
+  if (content.ends_with('\r')) return out + "\n";
+  const size_t feed = content.find('\n');
+  const bool first_crlf = feed != std::string_view::npos && feed > 0 && content[feed - 1] == '\r';
+  return out + (first_crlf ? "\r\n" : "\n");
 }
 
-// Empty when both loads gave the same list or the same error. With `save_state` the
-// fields that a lossless save keeps are compared as well.
+// What LoadDifference compares besides the decoded fields.
+enum class Compare {
+  kDecodedFields,
+  kSaveState,           // Raw, Preamble, Pristine, End, Trailer, NewLineEnd
+  kSaveStateAfterSave,  // the same, but a line end Unset was written as the list's
+};
+
+// Empty when both loads gave the same list or the same error.
 std::string LoadDifference(const Result<TodoTaskList>& a, const Result<TodoTaskList>& b,
-                           bool save_state) {
+                           Compare compare) {
+  const bool save_state = compare != Compare::kDecodedFields;
   if (a.ok() != b.ok()) {
     return a.ok() ? "the second fails: " + b.error().message
                   : "the first fails: " + a.error().message;
@@ -173,15 +190,20 @@ std::string LoadDifference(const Result<TodoTaskList>& a, const Result<TodoTaskL
     const TodoTask& x = *(*a)[i];
     const TodoTask& y = *(*b)[i];
     std::string differs = TaskDifference(x, y);
-    if (save_state && (x.Raw != y.Raw || x.Preamble != y.Preamble || x.Pristine != y.Pristine)) {
+    const bool same_end = x.End == y.End || (compare == Compare::kSaveStateAfterSave &&
+                                             x.End == LineEnd::Unset && y.End == b->NewLineEnd);
+    if (save_state &&
+        (x.Raw != y.Raw || x.Preamble != y.Preamble || x.Pristine != y.Pristine || !same_end)) {
       differs += " Raw " + ShowBytes(x.Raw) + " vs " + ShowBytes(y.Raw) + ", Preamble " +
-                 ShowBytes(x.Preamble) + " vs " + ShowBytes(y.Preamble);
+                 ShowBytes(x.Preamble) + " vs " + ShowBytes(y.Preamble) + ", End " +
+                 std::to_string(int(x.End)) + " vs " + std::to_string(int(y.End));
     }
     if (!differs.empty()) return "task " + std::to_string(i + 1) + ": " + differs;
   }
   if (save_state && a->Trailer != b->Trailer) {
     return "trailers " + ShowBytes(a->Trailer) + " vs " + ShowBytes(b->Trailer);
   }
+  if (save_state && a->NewLineEnd != b->NewLineEnd) return "new-task line ends differ";
   return "";
 }
 
@@ -198,6 +220,102 @@ void WriteWholeFile(const std::string& path, std::string_view content) {
   if (!out.flush()) Fail("cannot write " + path);
 }
 
+bool HasTooLongLine(std::string_view content) {
+  for (size_t start = 0; start < content.size();) {
+    size_t feed = content.find('\n', start);
+    if (feed == std::string_view::npos) feed = content.size();
+    if (feed - start > tasks::kMaxLineBytes) return true;
+    start = feed + 1;
+  }
+  return false;
+}
+
+// The line end of every line of the bytes, Unset for a last line without a line feed.
+std::vector<LineEnd> LineEndsOf(std::string_view bytes) {
+  std::vector<LineEnd> ends;
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t feed = bytes.find('\n', start);
+    if (feed == std::string_view::npos) {
+      ends.push_back(LineEnd::Unset);
+      break;
+    }
+    ends.push_back(feed > start && bytes[feed - 1] == '\r' ? LineEnd::CrLf : LineEnd::Lf);
+    start = feed + 1;
+  }
+  return ends;
+}
+
+bool ReadsAsNoTask(std::string_view line) {
+  const std::string_view trimmed = tasks::TrimLine(line);
+  return trimmed.empty() || trimmed.starts_with('#');
+}
+
+// The list written with every task from its record (not Pristine), as after a command on
+// each, against the same list written as read (`rendered`).
+template <typename Where>
+void CheckAllChanged(const TodoTaskList& loaded, const std::string& rendered, Where where) {
+  TodoTaskList changed;  // copies, so that the records as read stay to compare with
+  changed.Trailer = loaded.Trailer;
+  changed.NewLineEnd = loaded.NewLineEnd;
+  for (const tasks::TodoTaskPtr& task : loaded) {
+    auto copy = std::make_shared<TodoTask>(*task);
+    copy->Pristine = false;
+    changed.Append(std::move(copy));
+  }
+  const std::string written = tasks::RenderTaskList(changed);
+  if (LineEndsOf(written) != LineEndsOf(rendered)) {
+    Fail(where() + "with every task changed, the line ends change: " + ShowBytes(written));
+  }
+  const Result<TodoTaskList> reread = tasks::ParseTaskList(written, "changed");
+  if (!reread.ok()) {
+    Fail(where() + "with every task changed, " + ShowBytes(written) +
+         " fails to load: " + reread.error().message);
+  }
+  // A task whose record writes a line that reads as no task (a description of blanks, or
+  // one that starts with "#" with nothing to put before it) holds no tag; the others come
+  // back in order.
+  std::vector<const TodoTask*> expected;
+  for (const tasks::TodoTaskPtr& task : loaded) {
+    if (!ReadsAsNoTask(tasks::EncodeTaskLine(*task))) {
+      expected.push_back(task.get());
+    } else if (!TagWords(*task).empty()) {
+      Fail(where() + "task " + DescribeTask(*task) + " with tags reads as no task when written");
+    }
+  }
+  if (reread->size() != expected.size()) {
+    Fail(where() + "with every task changed, " + ShowBytes(written) + " reads as " +
+         std::to_string(reread->size()) + " tasks");
+  }
+  const bool none_lost = expected.size() == loaded.size();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const TodoTask& before = *expected[i];
+    const TodoTask& after = *(*reread)[i];
+    auto fail = [&](const std::string& what) {
+      Fail(where() + "with every task changed, task " + std::to_string(i + 1) + " " + what +
+           "; before: " + DescribeTask(before) + "; after: " + DescribeTask(after));
+    };
+    if (TagWords(after) != TagWords(before)) fail("changes its tags");
+    if (after.Contexts != before.Contexts || after.Projects != before.Projects) {
+      fail("changes its contexts or projects");
+    }
+    const LineEnd end = before.End == LineEnd::Unset ? loaded.NewLineEnd : before.End;
+    if (after.End != end) fail("changes its line end");
+    if (none_lost && after.Preamble != before.Preamble) fail("changes the lines before it");
+    const std::string encoded = tasks::EncodeTaskLine(before);
+    if (RoundTripExemption(before, encoded).empty()) {
+      TodoTask same = after;
+      same.Original = before.Original;
+      same.ID = before.ID;
+      if (const std::string differs = TaskDifference(before, same); !differs.empty()) {
+        fail("reads back as another record: " + differs);
+      }
+    }
+  }
+  if (none_lost && reread->Trailer != loaded.Trailer) {
+    Fail(where() + "with every task changed, the trailer changes: " + ShowBytes(written));
+  }
+}
+
 void CheckRoundTrip(const std::string& content) {
   const std::string path = Scratch() / "todo.txt";
   // Built only on failure: the fuzzer runs this for every input.
@@ -206,11 +324,11 @@ void CheckRoundTrip(const std::string& content) {
 
   const Result<TodoTaskList> loaded = tasks::LoadTaskList(path);
   const Result<TodoTaskList> expected = ModelLoad(content, path);
-  if (std::string d = LoadDifference(loaded, expected, true); !d.empty()) {
+  if (std::string d = LoadDifference(loaded, expected, Compare::kSaveState); !d.empty()) {
     Fail(where() + "load vs model: " + d);
   }
   const Result<TodoTaskList> short_reads = tasks::LoadTaskList(path, ShortReadFileOps(content));
-  if (std::string d = LoadDifference(loaded, short_reads, true); !d.empty()) {
+  if (std::string d = LoadDifference(loaded, short_reads, Compare::kSaveState); !d.empty()) {
     Fail(where() + "one read vs short reads: " + d);
   }
   // Read in stretches on three threads, however small the file: the same tasks or error.
@@ -221,13 +339,16 @@ void CheckRoundTrip(const std::string& content) {
   const Result<TodoTaskList> parallel_list =
       parallel.ok() ? Result<TodoTaskList>(std::move(parallel->list))
                     : Result<TodoTaskList>(parallel.error());
-  if (std::string d = LoadDifference(loaded, parallel_list, true); !d.empty()) {
+  if (std::string d = LoadDifference(loaded, parallel_list, Compare::kSaveState); !d.empty()) {
     Fail(where() + "one thread vs three: " + d);
   }
-  if (!loaded.ok()) return;
+  if (!loaded.ok()) {
+    if (!HasTooLongLine(content)) Fail(where() + "fails to load: " + loaded.error().message);
+    return;
+  }
 
   const std::string rendered = tasks::RenderTaskList(*loaded);
-  if (rendered != NormaliseLineEnds(content)) {
+  if (rendered != ExpectedRendering(content)) {
     Fail(where() + "renders as " + ShowBytes(rendered));
   }
 
@@ -239,12 +360,11 @@ void CheckRoundTrip(const std::string& content) {
   if (const std::string on_disk = ReadWholeFile(saved_path); on_disk != rendered) {
     Fail(where() + "saved file holds " + ShowBytes(on_disk));
   }
-  // A carriage return left at the end of a line reads as part of the line end the next
-  // time, so only the decoded fields are sure to come back, not Raw and Preamble.
   const Result<TodoTaskList> reloaded = tasks::LoadTaskList(saved_path);
-  if (std::string d = LoadDifference(loaded, reloaded, false); !d.empty()) {
+  if (std::string d = LoadDifference(loaded, reloaded, Compare::kSaveStateAfterSave); !d.empty()) {
     Fail(where() + "load vs load after save: " + d);
   }
+  CheckAllChanged(*loaded, rendered, where);
 }
 
 }  // namespace

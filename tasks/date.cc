@@ -26,26 +26,31 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-Error InvalidDate(std::string_view text) {
-  return Error{"invalid date " + QuoteBytes(text)};
+std::optional<Date> CalendarDate(std::string_view text) {
+  // The shape first: exactly DDDD-DD-DD, so that "2024-3-5" or " 2024-03-05" never read.
+  static constexpr std::string_view kShape = "dddd-dd-dd";
+  if (text.size() != kShape.size()) return std::nullopt;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    if (kShape[i] == 'd' ? !IsDigit(text[i]) : text[i] != kShape[i]) return std::nullopt;
+  }
+  const int year = Digits(text, 0, 4);
+  const int month = Digits(text, 5, 2);
+  const int day = Digits(text, 8, 2);
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return std::nullopt;
+  return Date{int16_t(year), int8_t(month), int8_t(day)};
 }
 
 }  // namespace
 
 Result<Date> ParseDate(std::string_view text) {
-  // The shape first: exactly DDDD-DD-DD, so that "2024-3-5" or " 2024-03-05" never read.
-  static constexpr std::string_view kShape = "dddd-dd-dd";
-  if (text.size() != kShape.size()) return InvalidDate(text);
-  for (size_t i = 0; i < kShape.size(); ++i) {
-    if (kShape[i] == 'd' ? !IsDigit(text[i]) : text[i] != kShape[i]) return InvalidDate(text);
-  }
-  const int year = Digits(text, 0, 4);
-  const int month = Digits(text, 5, 2);
-  const int day = Digits(text, 8, 2);
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
-    return InvalidDate(text);
-  }
-  return Date{int16_t(year), int8_t(month), int8_t(day)};
+  if (std::optional<Date> date = CalendarDate(text)) return *date;
+  return Error{"invalid date " + QuoteBytes(text)};
+}
+
+std::optional<Date> ReadFieldDate(std::string_view text) {
+  std::optional<Date> date = CalendarDate(text);
+  if (date && date->empty()) return std::nullopt;
+  return date;
 }
 
 std::string FormatDate(Date date) {

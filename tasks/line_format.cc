@@ -1,6 +1,7 @@
 #include "tasks/line_format.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,40 +78,41 @@ void AppendWords(std::string& line, std::string_view marker, const WordList& wor
 
 }  // namespace
 
-Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line) {
+TodoTask DecodeTaskLineWithPatterns(std::string_view line) {
   const LinePatterns& patterns = GetLinePatterns();
   TodoTask task;
   task.Original = TrimLine(line);
   task.Todo = std::string(task.Original.view());
   const std::string_view original = task.Original;
 
+  // A completion date that does not read (see ReadFieldDate) is where the description
+  // starts: no priority or creation date can come after it.
+  bool description_started = false;
   if (Matches(patterns.completion, original)) {
     task.Completed = true;
     StringPiece groups[2];
     if (Matches(patterns.completionDate, original, groups, 2)) {
-      Result<Date> date = ParseDate(View(groups[1]));
-      if (!date) return date.error();
-      task.CompletedDate = *date;
+      if (std::optional<Date> date = ReadFieldDate(View(groups[1]))) {
+        task.CompletedDate = *date;
+      } else {
+        description_started = true;
+      }
     }
-    task.Todo = RemoveAll(patterns.completionDate, task.Todo);
+    if (!description_started) task.Todo = RemoveAll(patterns.completionDate, task.Todo);
     task.Todo = RemoveAll(patterns.completion, task.Todo);
   }
 
-  {
-    StringPiece groups[3];
-    if (Matches(patterns.priority, original, groups, 3)) {
+  if (!description_started) {
+    if (StringPiece groups[3]; Matches(patterns.priority, original, groups, 3)) {
       task.Priority = View(groups[2]);
       task.Todo = RemoveAll(patterns.priority, task.Todo);
     }
-  }
-
-  {
-    StringPiece groups[3];
-    if (Matches(patterns.creationDate, original, groups, 3)) {
-      Result<Date> date = ParseDate(View(groups[2]));
-      if (!date) return date.error();
-      task.CreatedDate = *date;
-      task.Todo = RemoveAll(patterns.creationDate, task.Todo);
+    // A creation date that does not read stays in the description.
+    if (StringPiece groups[3]; Matches(patterns.creationDate, original, groups, 3)) {
+      if (std::optional<Date> date = ReadFieldDate(View(groups[2]))) {
+        task.CreatedDate = *date;
+        task.Todo = RemoveAll(patterns.creationDate, task.Todo);
+      }
     }
   }
 
@@ -126,23 +128,19 @@ Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line) {
 
   if (Matches(patterns.tag, original)) {
     std::vector<TagMap::value_type> tags;
-    std::optional<Error> due_error;
+    std::optional<size_t> due;  // the last due tag with a date, which becomes DueDate
     ForEachMatch(patterns.tag, original, [&](const std::vector<StringPiece>& groups) {
-      if (due_error) return;
       const std::string_view key = View(groups[2]);
       const std::string_view value = View(groups[3]);
       if (key == "due") {
-        Result<Date> date = ParseDate(value);
-        if (!date) {
-          due_error = date.error();
-          return;
+        if (std::optional<Date> date = ReadFieldDate(value)) {
+          task.DueDate = *date;
+          due = tags.size();
         }
-        task.DueDate = *date;
-      } else {
-        tags.emplace_back(key, value);
       }
+      tags.emplace_back(key, value);
     });
-    if (due_error) return *due_error;
+    if (due) tags.erase(tags.begin() + std::ptrdiff_t(*due));
     task.AdditionalTags = TagMap(std::move(tags));
     task.Todo = RemoveAll(patterns.tag, task.Todo);
   }
@@ -170,7 +168,10 @@ std::string EncodeTaskLine(const TodoTask& task) {
     line += FormatDate(task.CreatedDate);
     line += ' ';
   }
-  line += task.Todo;
+  // A line that starts with '#' reads back as a comment: a description that would start the
+  // line with one goes after the markers, which read the same anywhere on the line.
+  const bool todo_last = line.empty() && task.Todo.starts_with('#');
+  if (!todo_last) line += task.Todo;
   AppendWords(line, " @", task.Contexts);
   AppendWords(line, " +", task.Projects);
   for (const auto& [key, value] : task.AdditionalTags) {
@@ -182,6 +183,12 @@ std::string EncodeTaskLine(const TodoTask& task) {
   if (!task.DueDate.empty()) {
     line += " due:";
     line += FormatDate(task.DueDate);
+  }
+  if (todo_last) {
+    if (line.empty()) return task.Todo;  // nothing to put before it
+    line.erase(0, 1);                    // the space before the first marker
+    line += ' ';
+    line += task.Todo;
   }
   return line;
 }

@@ -3,20 +3,25 @@
 #include <string>
 #include <string_view>
 
-#include "tasks/result.h"
 #include "tasks/todo_task.h"
 
 namespace tasks {
 
-// Decodes one line (without its line end) into a new record with ID 0. Fails only on a date
-// that does not read (completion date, creation date, or the value of a due tag).
-Result<TodoTask> DecodeTaskLine(std::string_view line);
+// Decodes one line (without its line end) into a new record with ID 0. Every line decodes:
+// a date that does not read is kept as text, never refused. A date reads when it is a
+// calendar day other than 0001-01-01, which a record cannot tell from no date (see
+// ReadFieldDate). A completion or creation date that does not read stays at the front of
+// the description (and what follows it is description too, no priority or date); a due:
+// value that does not read is an ordinary tag with key "due". Of the due: tags whose date
+// reads the last one is DueDate; the others stay tags.
+TodoTask DecodeTaskLine(std::string_view line);
 
 // The reference decoder: the seven RE2 patterns of the line format, applied step by step.
 // DecodeTaskLine must agree with it on every input; tests and the fuzzer compare them.
-Result<TodoTask> DecodeTaskLineWithPatterns(std::string_view line);
+TodoTask DecodeTaskLineWithPatterns(std::string_view line);
 
-// The task's canonical line, without a line end.
+// The task's canonical line, without a line end: its tags in the order AdditionalTags holds
+// them, then the due date. Decoding it gives the record back.
 std::string EncodeTaskLine(const TodoTask& task);
 
 }  // namespace tasks

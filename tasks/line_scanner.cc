@@ -1,10 +1,9 @@
 // DecodeTaskLine: the line format read by hand, byte by byte.
 //
-// It follows DecodeTaskLineWithPatterns step for step and must give the same record or the
-// same error for every input; only the matching is done without the regular-expression
-// engine, which made decoding a large list slow. Each matcher below names the pattern it
-// stands for. The patterns are simple enough that the first match RE2 would pick can be
-// found directly:
+// It follows DecodeTaskLineWithPatterns step for step and must give the same record for
+// every input; only the matching is done without the regular-expression engine, which made
+// decoding a large list slow. Each matcher below names the pattern it stands for. The
+// patterns are simple enough that the first match RE2 would pick can be found directly:
 //   - the alternatives of an anchored pattern are tried in their written order, the first
 //     that leads to a whole match wins (leftmost-first);
 //   - every run of \s or \S in them is followed by a byte outside that class, so a greedy
@@ -26,6 +25,7 @@
 #include "tasks/line_scanner.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,7 +174,7 @@ WordList UniqueSorted(std::vector<std::string_view>& words) {
 
 }  // namespace
 
-Status LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text) {
+void LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text) {
   if (text != nullptr) {
     text->Assign(task.Original, TrimLine(line));
   } else {
@@ -184,27 +184,33 @@ Status LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* tex
   // The description so far: always a tail of the line (see the top of this file).
   std::string_view todo = original;
 
+  // A completion date that does not read is where the description starts.
+  bool description_started = false;
   if (MatchCompletion(original)) {
     task.Completed = true;
     if (std::optional<PrefixMatch> match = MatchCompletionDate(original)) {
-      Result<Date> date = ParseDate(match->group);
-      if (!date) return date.error();
-      task.CompletedDate = *date;
+      if (std::optional<Date> date = ReadFieldDate(match->group)) {
+        task.CompletedDate = *date;
+        RemovePrefix(todo, match->length);
+      } else {
+        description_started = true;
+      }
     }
-    RemovePrefix(todo, LengthOf(MatchCompletionDate(todo)));
     RemovePrefix(todo, MatchCompletion(todo));
   }
 
-  if (std::optional<PrefixMatch> match = MatchPriority(original)) {
-    task.Priority = match->group;
-    RemovePrefix(todo, LengthOf(MatchPriority(todo)));
-  }
-
-  if (std::optional<PrefixMatch> match = MatchCreationDate(original)) {
-    Result<Date> date = ParseDate(match->group);
-    if (!date) return date.error();
-    task.CreatedDate = *date;
-    RemovePrefix(todo, LengthOf(MatchCreationDate(todo)));
+  if (!description_started) {
+    if (std::optional<PrefixMatch> match = MatchPriority(original)) {
+      task.Priority = match->group;
+      RemovePrefix(todo, LengthOf(MatchPriority(todo)));
+    }
+    // A creation date that does not read stays in the description.
+    if (std::optional<PrefixMatch> match = MatchCreationDate(original)) {
+      if (std::optional<Date> date = ReadFieldDate(match->group)) {
+        task.CreatedDate = *date;
+        RemovePrefix(todo, LengthOf(MatchCreationDate(todo)));
+      }
+    }
   }
 
   // Markers: every word of the line is read for its values, and the marker words of the
@@ -214,6 +220,7 @@ Status LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* tex
   contexts_.clear();
   projects_.clear();
   tags_.clear();
+  std::optional<size_t> due;  // the last due tag with a date, which becomes DueDate
   for (size_t i = 0; i < original.size();) {
     const size_t space_start = i;
     const size_t word_start = SkipSpaces(original, i);
@@ -226,12 +233,12 @@ Status LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* tex
       projects_.push_back(word.substr(1));
     } else if (std::optional<Tag> tag = SplitTag(word)) {
       if (tag->key == "due") {
-        Result<Date> date = ParseDate(tag->value);
-        if (!date) return date.error();
-        task.DueDate = *date;
-      } else {
-        tags_.emplace_back(tag->key, tag->value);
+        if (std::optional<Date> date = ReadFieldDate(tag->value)) {
+          task.DueDate = *date;
+          due = tags_.size();
+        }
       }
+      tags_.emplace_back(tag->key, tag->value);
     } else {
       continue;
     }
@@ -240,6 +247,7 @@ Status LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* tex
   }
   if (!contexts_.empty()) task.Contexts = UniqueSorted(contexts_);
   if (!projects_.empty()) task.Projects = UniqueSorted(projects_);
+  if (due) tags_.erase(tags_.begin() + std::ptrdiff_t(*due));
   if (!tags_.empty()) task.AdditionalTags = TagMap(tags_);
 
   // What remains of the description, trimmed, copied once at its exact length.
@@ -271,13 +279,12 @@ Status LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* tex
     }
     task.Todo = std::move(text);
   }
-  return {};
 }
 
-Result<TodoTask> DecodeTaskLine(std::string_view line) {
+TodoTask DecodeTaskLine(std::string_view line) {
   LineScanner scanner;
   TodoTask task;
-  if (Status decoded = scanner.Decode(line, task); !decoded) return decoded.error();
+  scanner.Decode(line, task);
   return task;
 }
 

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "tasks/result.h"
 #include "tasks/text_arena.h"
 #include "tasks/todo_task.h"
 
@@ -16,9 +15,8 @@ namespace tasks {
 class LineScanner {
  public:
   // Fills `task`, a fresh record as TodoTask{} leaves it, from one line without its line
-  // end; its Original goes to `text` when given. On failure (a date that does not read) the
-  // error is given and the record is left half filled, to be thrown away.
-  Status Decode(std::string_view line, TodoTask& task, TextArena* text = nullptr);
+  // end, as DecodeTaskLine does; its Original goes to `text` when given.
+  void Decode(std::string_view line, TodoTask& task, TextArena* text = nullptr);
 
  private:
   // Bytes of the original line: a marker cut out of the description, or a piece kept.

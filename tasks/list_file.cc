@@ -67,15 +67,7 @@ Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path, const Fil
 
 Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& path) {
   ListReader reader(path);
-  for (size_t feed; (feed = content.find('\n')) != std::string_view::npos;) {
-    if (Status status = reader.AddLine(content.substr(0, feed)); !status.ok()) {
-      return status.error();
-    }
-    content.remove_prefix(feed + 1);
-  }
-  if (!content.empty()) {
-    if (Status status = reader.AddLine(content); !status.ok()) return status.error();
-  }
+  if (Status read = reader.AddPiece(content); !read) return read.error();
   return std::move(reader).Finish();
 }
 
@@ -117,17 +109,18 @@ void Put(char*& at, std::string_view bytes) {
   at += bytes.size();
 }
 
-// A task's bytes in the file: the lines before it, its own line, and the line end.
-bool WriteTask(PieceWriter& out, const TodoTask& task) {
+// A task's bytes in the file: the lines before it, its own line, and its line end.
+bool WriteTask(PieceWriter& out, const TodoTask& task, LineEnd list_end) {
   std::string encoded;
   if (!task.Pristine) encoded = EncodeTaskLine(task);
   const std::string_view line = task.Pristine ? task.ReadLine() : std::string_view(encoded);
   const std::string_view preamble = task.Preamble.view();
-  char* at = out.Room(preamble.size() + line.size() + 1);
+  const std::string_view end = LineEndBytes(task.End == LineEnd::Unset ? list_end : task.End);
+  char* at = out.Room(preamble.size() + line.size() + end.size());
   if (at == nullptr) return false;
   Put(at, preamble);
   Put(at, line);
-  *at = '\n';
+  Put(at, end);
   return true;
 }
 
@@ -136,7 +129,7 @@ bool WriteTask(PieceWriter& out, const TodoTask& task) {
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write) {
   PieceWriter out(write);
   for (const TodoTaskPtr& task : list) {
-    if (!WriteTask(out, *task)) return false;
+    if (!WriteTask(out, *task, list.NewLineEnd)) return false;
   }
   char* at = out.Room(list.Trailer.size());
   if (at == nullptr) return false;

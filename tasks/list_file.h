@@ -16,13 +16,18 @@ namespace tasks {
 inline constexpr size_t kMaxLineBytes = 65535;
 
 // Reads a list file: tasks numbered 1..n in file order; comment and blank lines are kept for
-// a lossless save but take no number. On failure nothing is returned but the error, which
-// names the path and line, e.g. `todo.txt:17: invalid date "2023-02-29"`, or the failed
-// call, e.g. `open /tmp/todo.txt: no such file or directory`.
+// a lossless save but take no number. Every line that the reader can hold decodes (see
+// DecodeTaskLine); on failure nothing is returned but the error, which names the path and
+// line, e.g. `todo.txt:17: line too long (more than 65535 bytes)`, or the failed call, e.g.
+// `open /tmp/todo.txt: no such file or directory`.
 //
 // Every task read comes back Pristine, with its exact line in Raw when that has blanks
-// around it, and the comment and blank lines before it in its Preamble; those after the
-// last task go to the list's Trailer. A carriage return before a line feed is dropped.
+// around it, its line end in End, and the comment and blank lines before it in its
+// Preamble; those after the last task go to the list's Trailer. A line end is a line feed
+// with the carriage return before it, if any; a carriage return that ends the file is one
+// too, and a carriage return anywhere else is part of its line. A last line without a line
+// feed has the line end Unset, and a comment or blank line there gets the list's. The
+// list's NewLineEnd is that of the first line (a line feed when there is none).
 Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops = SystemFileOps());
 
 // The same for the content of a file already read; `path` names the file in errors.
@@ -72,8 +77,9 @@ Result<Replacement> ReplaceTaskList(const TodoTaskList& list, const std::string&
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write);
 
 // The bytes SaveTaskList writes for a list: for each task its Preamble, then its line as
-// read when Pristine or else EncodeTaskLine, then "\n"; then the Trailer. Loading a file
-// whose lines end in "\n" and rendering it gives back the same bytes.
+// read when Pristine or else EncodeTaskLine, then its End (the list's NewLineEnd when
+// Unset); then the Trailer. Loading a file whose last line ends in a line feed and
+// rendering it gives back the same bytes.
 std::string RenderTaskList(const TodoTaskList& list);
 
 }  // namespace tasks

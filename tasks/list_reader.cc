@@ -20,25 +20,32 @@ TodoTaskPtr RecordBlocks::Next() {
   return TodoTaskPtr(block_, &block_->records[used_++]);
 }
 
-Status ListReader::AddLine(std::string_view line) {
+Status ListReader::AddLine(std::string_view line, bool fed) {
   ++line_number_;
   if (line.size() > kMaxLineBytes) return LineTooLong(line_number_);
-  if (line.ends_with('\r')) line.remove_suffix(1);
+  LineEnd end = fed ? LineEnd::Lf : LineEnd::Unset;
+  if (line.ends_with('\r')) {
+    line.remove_suffix(1);
+    end = LineEnd::CrLf;
+  }
+  if (!read_a_line_) {
+    read_a_line_ = true;
+    if (end != LineEnd::Unset) list_.NewLineEnd = end;
+  }
   const std::string_view trimmed = TrimLine(line);
   if (trimmed.empty() || trimmed.starts_with('#')) {
     pending_.append(line);
-    pending_ += '\n';
+    pending_.append(LineEndBytes(end == LineEnd::Unset ? list_.NewLineEnd : end));
     return {};
   }
   TodoTaskPtr task = records_.Next();
-  if (Status decoded = scanner_.Decode(line, *task, &records_.text()); !decoded) {
-    return Error{Where(line_number_) + decoded.error().message};
-  }
+  scanner_.Decode(line, *task, &records_.text());
   task->ID = ++last_id_;
   if (line != trimmed) task->Raw = std::string(line);
   task->Preamble = std::move(pending_);
   pending_.clear();
   task->Pristine = true;
+  task->End = end;
   list_.Append(std::move(task));
   return {};
 }
@@ -47,10 +54,10 @@ Status ListReader::AddPiece(std::string_view data) {
   for (size_t feed; (feed = data.find('\n')) != std::string_view::npos;) {
     Status added;
     if (unfinished_.empty()) {
-      added = AddLine(data.substr(0, feed));
+      added = AddLine(data.substr(0, feed), true);
     } else {
       unfinished_.append(data.substr(0, feed));
-      added = AddLine(unfinished_);
+      added = AddLine(unfinished_, true);
       unfinished_.clear();
     }
     if (!added) return added;
@@ -78,6 +85,10 @@ void ListReader::Absorb(ListReader&& later) {
                 std::make_move_iterator(tasks.end()));
   }
   pending_ += later.pending_;
+  if (!read_a_line_) {
+    read_a_line_ = later.read_a_line_;
+    list_.NewLineEnd = later.list_.NewLineEnd;
+  }
   unfinished_ = std::move(later.unfinished_);
   line_number_ += later.line_number_;
   last_id_ += later.last_id_;
@@ -85,7 +96,7 @@ void ListReader::Absorb(ListReader&& later) {
 
 Result<TodoTaskList> ListReader::Finish() && {
   if (!unfinished_.empty()) {
-    if (Status added = AddLine(unfinished_); !added) return added.error();
+    if (Status added = AddLine(unfinished_, false); !added) return added.error();
   }
   list_.Trailer = std::move(pending_);
   return std::move(list_);

@@ -49,9 +49,6 @@ class ListReader {
   // `path` names the file in errors; it must outlive the reader.
   explicit ListReader(const std::string& path) : path_(path) {}
 
-  // One line without its line feed.
-  Status AddLine(std::string_view line);
-
   // The next bytes of the file, cut anywhere: whole lines go to AddLine as they stand, and
   // only a line that straddles two pieces is copied.
   Status AddPiece(std::string_view data);
@@ -62,21 +59,25 @@ class ListReader {
   // Goes on as if the bytes that `later` read had come here. This reader must be at a line
   // start, and `later` must have had no error. Its tasks are numbered on from this
   // reader's, and the comment lines at the end of this reader's bytes go before its first
-  // task.
+  // task. The list's NewLineEnd stays this reader's unless it has read no line.
   void Absorb(ListReader&& later);
 
   // After the last piece: the text after the last line feed is a last line.
   Result<TodoTaskList> Finish() &&;
 
  private:
+  // One line without its line feed; `fed` when one followed it. A carriage return at its
+  // end is part of the line end.
+  Status AddLine(std::string_view line, bool fed);
   std::string Where(int64_t line_number) const;
   Error LineTooLong(int64_t line_number) const;
 
   const std::string& path_;
   int64_t line_number_ = 0;
   int64_t last_id_ = 0;
-  std::string pending_;     // comment and blank lines not yet given to a task
-  std::string unfinished_;  // bytes of AddPiece after the last line feed so far
+  bool read_a_line_ = false;  // the first line has set the list's NewLineEnd
+  std::string pending_;       // comment and blank lines not yet given to a task
+  std::string unfinished_;    // bytes of AddPiece after the last line feed so far
   LineScanner scanner_;
   RecordBlocks records_;
   TodoTaskList list_;

@@ -15,9 +15,11 @@
 
 namespace tasks {
 
-// A task's key:value tags: one value per key, in ascending byte order of the keys, packed
-// in one CompactText. Half the tasks of a typical list have no tag and most others one
-// short one, which then costs no allocation; as a std::map each tag was a 100-byte node.
+// A task's key:value tags, every one of them, in ascending byte order of the keys (a key's
+// values in the order they were given), packed in one CompactText. A key may repeat, even
+// with the same value: a line may hold "k:1 k:1", and a save writes back what was read.
+// Half the tasks of a typical list have no tag and most others one short one, which then
+// costs no allocation; as a std::map each tag was a 100-byte node.
 class TagMap {
  public:
   using value_type = std::pair<std::string_view, std::string_view>;
@@ -26,8 +28,7 @@ class TagMap {
   using iterator = const_iterator;
 
   TagMap() = default;
-  // Tags in the order they were read: a later tag's value replaces an earlier one's with
-  // the same key.
+  // Tags in the order they were read; they are sorted by key, stably.
   TagMap(std::initializer_list<value_type> tags) : TagMap(std::vector<value_type>(tags)) {}
   explicit TagMap(std::vector<value_type>&& tags) : TagMap(std::span(tags)) {}
   // The same, with the tags sorted in place: a decoder passes its scratch space.
@@ -37,6 +38,7 @@ class TagMap {
   const_iterator end() const { return const_iterator(packed().data() + packed().size()); }
   bool empty() const { return packed_.empty(); }
   size_t size() const { return static_cast<size_t>(std::distance(begin(), end())); }
+  // The first value of the key.
   std::optional<std::string_view> Find(std::string_view key) const;
 
   friend bool operator==(const TagMap& a, const TagMap& b) { return a.packed_ == b.packed_; }

@@ -78,14 +78,7 @@ bool ApplyChange(const TaskChange& change, TodoTask& task) {
 
 TaskChange ChangeFromTypedText(std::string_view text) {
   TaskChange change;
-  // MERGE: the decoder no longer fails once bad dates are read as text.
-  Result<TodoTask> decoded = DecodeTaskLine(text);
-  TodoTask typed;
-  if (decoded) {
-    typed = std::move(*decoded);
-  } else {
-    typed.Todo = std::string(text);
-  }
+  const TodoTask typed = DecodeTaskLine(text);
   change.todo = typed.Todo;
   if (typed.Completed) {
     change.completed = true;

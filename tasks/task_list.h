@@ -35,7 +35,7 @@ class TodoTaskList {
   std::vector<TodoTaskPtr>& tasks();
 
   void Append(TodoTaskPtr task);
-  // Puts a new sequence in place of the list's (the Trailer stays).
+  // Puts a new sequence in place of the list's (the Trailer and NewLineEnd stay).
   void Replace(std::vector<TodoTaskPtr> tasks) {
     sequence_ = std::make_shared<Sequence>(std::move(tasks));
   }
@@ -50,9 +50,12 @@ class TodoTaskList {
   // The greatest ID on the list, 0 when empty.
   int64_t MaxID() const;
 
-  // Comment and blank lines that came after the last task of the file, each with its "\n".
-  // They stay at the end of the file when it is saved.
+  // Comment and blank lines that came after the last task of the file, each with its own
+  // line end. They stay at the end of the file when it is saved.
   std::string Trailer;
+  // The line end of a task whose End is Unset: that of the file's first line, so that a
+  // task added to a list shared with a Windows machine ends as the file's lines do.
+  LineEnd NewLineEnd = LineEnd::Lf;
 
  private:
   struct Sequence {

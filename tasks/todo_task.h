@@ -11,6 +11,16 @@
 
 namespace tasks {
 
+// How a line of a list file ends. Unset: the task came from no line of this file (typed in,
+// copied from the other list) or from a last line without a line feed, and takes its
+// list's NewLineEnd when written.
+enum class LineEnd : uint8_t { Unset, Lf, CrLf };
+
+// The bytes of a line end; Unset gives a line feed.
+constexpr std::string_view LineEndBytes(LineEnd end) {
+  return end == LineEnd::CrLf ? "\r\n" : "\n";
+}
+
 // One task as decoded from one todo.txt line. A list keeps a record for each of up to
 // millions of lines, so the fields that are short or empty for most tasks are held in
 // one-word compact forms rather than in std::string, std::vector and std::map.
@@ -21,7 +31,7 @@ struct TodoTask {
   CompactText Priority;   // "A".."Z", or empty
   WordList Projects;      // without "+", unique, ascending byte order
   WordList Contexts;      // without "@", unique, ascending byte order
-  TagMap AdditionalTags;  // key:value tags other than due
+  TagMap AdditionalTags;  // every key:value tag but the due date, a key's repeats included
   Date CreatedDate;
   Date DueDate;
   Date CompletedDate;
@@ -29,11 +39,13 @@ struct TodoTask {
 
   // What a lossless save needs to give back untouched lines exactly as they were read.
   // Pristine stays true until a command changes the task; a pristine task is written back
-  // as read, any other one with EncodeTaskLine. Raw is the line without its line end when
-  // it differs from Original (surrounding blanks); empty otherwise. Preamble holds the
-  // comment and blank lines that stood just before the task, each with a "\n".
-  // (Pristine sits beside Completed so that the two flags share one word of the record.)
+  // as read, any other one with EncodeTaskLine. Either way the line ends with End, the line
+  // end of the line it was read from (Unset: its list's). Raw is the line without its line
+  // end when it differs from Original (surrounding blanks); empty otherwise. Preamble holds
+  // the comment and blank lines that stood just before the task, each with its own line end.
+  // (Pristine and End sit beside Completed so that the flags share one word of the record.)
   bool Pristine = false;
+  LineEnd End = LineEnd::Unset;
   CompactText Raw;
   CompactText Preamble;
 
@@ -42,5 +54,9 @@ struct TodoTask {
     return Raw.empty() ? Original.view() : Raw.view();
   }
 };
+
+// A list holds a record for each of up to millions of lines: besides the description, ten
+// words, the three dates and the flags sharing two of them.
+static_assert(sizeof(TodoTask) == sizeof(std::string) + 10 * sizeof(uint64_t));
 
 }  // namespace tasks

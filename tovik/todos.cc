@@ -32,17 +32,28 @@ using tasks::TodoTask;
 using tasks::TodoTaskList;
 using tasks::TodoTaskPtr;
 
-// Whether the task's line can be written and read back as it is: one line, no longer than a
-// list file may hold.
-tasks::Status CheckLine(const TodoTask& task) {
-  const std::string line = tasks::EncodeTaskLine(task);
+// The line a save writes for the task, without its line end.
+std::string WrittenLine(const TodoTask& task) {
+  return task.Pristine ? std::string(task.ReadLine()) : tasks::EncodeTaskLine(task);
+}
+
+// Whether the task's line, written into the list, reads back as this task: one line, no
+// longer than a list file may hold, and neither blank nor a comment.
+tasks::Status CheckLine(const TodoTask& task, const TodoTaskList& list) {
+  const std::string line = WrittenLine(task);
   if (line.find_first_of("\r\n") != std::string::npos) {
     return Error{"a task is one line: line breaks cannot be written"};
   }
-  // MERGE: a line that ends in CR LF holds one byte less.
-  if (line.size() > tasks::kMaxLineBytes) {
+  const tasks::LineEnd end = task.End == tasks::LineEnd::Unset ? list.NewLineEnd : task.End;
+  // The reader counts a carriage return before the line feed as part of the line.
+  if (line.size() + (end == tasks::LineEnd::CrLf ? 1 : 0) > tasks::kMaxLineBytes) {
     return Error{"the task is too long: a line holds at most " +
                  std::to_string(tasks::kMaxLineBytes) + " bytes"};
+  }
+  const std::string_view trimmed = tasks::TrimLine(line);
+  if (trimmed.empty()) return Error{"the task is empty"};
+  if (trimmed.starts_with('#')) {
+    return Error{"a line that starts with \"#\" is a comment, not a task"};
   }
   return {};
 }
@@ -90,7 +101,7 @@ TodoTaskPtr CopyForOtherList(const TodoTask& task, int64_t id) {
   copy->ID = id;
   copy->Raw.clear();
   copy->Preamble.clear();
-  // MERGE: copy->End = tasks::LineEnd::Unset;
+  copy->End = tasks::LineEnd::Unset;
   return copy;
 }
 
@@ -169,14 +180,15 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
 tasks::Result<int64_t> Todos::AddMainItem(std::string_view typed) {
   const std::string_view line = tasks::TrimLine(typed);
   if (line.empty()) return int64_t{-1};
-  // MERGE: decoding no longer fails.
-  tasks::Result<TodoTask> decoded = tasks::DecodeTaskLine(line);
-  if (!decoded) return decoded.error();
-  auto task = std::make_shared<TodoTask>(std::move(*decoded));
-  if (Status fits = CheckLine(*task); !fits) return fits.error();
-  if (TodoTaskPtr equal = FindEqual(MainList, *task)) return equal->ID;
-  // Written as typed: the line is the user's, in the order they wrote its parts.
+  auto task = std::make_shared<TodoTask>(tasks::DecodeTaskLine(line));
+  // Written as typed: the line is the user's, in the order they wrote its parts. Only when
+  // that would not read back ("#12 fix @work" is a comment) is it written from its fields.
   task->Pristine = true;
+  if (Status asTyped = CheckLine(*task, MainList); !asTyped) {
+    task->Pristine = false;
+    if (!CheckLine(*task, MainList)) return refuse(true, asTyped).error();
+  }
+  if (TodoTaskPtr equal = FindEqual(MainList, *task)) return equal->ID;
   task->ID = MainList.MaxID() + 1;
   MainList.Append(task);
   if (Status saved = saveMain(); !saved) return saved.error();
@@ -259,10 +271,11 @@ Status Todos::ChangeTask(bool main, int64_t id, const tasks::TaskChange& change)
     if (!tasks::ApplyChange(dated, *changedTwin)) changedTwin.reset();
   }
   if (ownChanged) {
-    if (Status fits = CheckLine(changed); !fits) return fits;
+    if (Status fits = CheckLine(changed, own); !fits) return refuse(main, fits);
   }
   if (changedTwin) {
-    if (Status fits = CheckLine(*changedTwin); !fits) return fits;
+    const TodoTaskList& other = main ? ExecList : MainList;
+    if (Status fits = CheckLine(*changedTwin, other); !fits) return refuse(!main, fits);
   }
 
   Status result;
@@ -284,13 +297,16 @@ Status Todos::ChangeTask(bool main, int64_t id, const tasks::TaskChange& change)
 }
 
 size_t Todos::TypedTextRoom(bool main, std::optional<int64_t> id) const {
-  // MERGE: a list whose lines end in CR LF holds one byte less.
-  size_t room = tasks::kMaxLineBytes;
-  if (!id) return room;
-  TodoTaskPtr task = (main ? MainList : ExecList).Find(*id);
-  if (!task) return room;
-  const size_t rest = tasks::EncodeTaskLine(*task).size() - task->Todo.size();
-  return rest < room ? room - rest : 0;
+  const TodoTaskList& list = main ? MainList : ExecList;
+  auto lineEnd = [&](tasks::LineEnd end) {
+    if (end == tasks::LineEnd::Unset) end = list.NewLineEnd;
+    return end == tasks::LineEnd::CrLf ? size_t{1} : size_t{0};
+  };
+  if (!id) return tasks::kMaxLineBytes - lineEnd(tasks::LineEnd::Unset);
+  TodoTaskPtr task = list.Find(*id);
+  if (!task) return tasks::kMaxLineBytes - lineEnd(tasks::LineEnd::Unset);
+  const size_t rest = tasks::EncodeTaskLine(*task).size() - task->Todo.size() + lineEnd(task->End);
+  return rest < tasks::kMaxLineBytes ? tasks::kMaxLineBytes - rest : 0;
 }
 
 Status Todos::rebuildLinkLists() {
@@ -481,6 +497,11 @@ bool Todos::reloadIfChanged(bool main) {
   report(StoreEvent::Kind::Reloaded, main,
          "reloaded " + tasks::EscapeControls(BaseName(path)) + ": changed by another program");
   return true;
+}
+
+Status Todos::refuse(bool main, Status why) {
+  report(StoreEvent::Kind::Refused, main, "not done: " + why.error().message);
+  return why;
 }
 
 void Todos::report(StoreEvent::Kind kind, bool main, std::string message) {

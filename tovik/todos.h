@@ -25,6 +25,7 @@ struct StoreEvent {
     Conflict,      // another program's version was kept as a copy before ours was written
     Reloaded,      // another program changed a list and it was read again
     ReloadFailed,  // another program's version does not read; nothing is written over it
+    Refused,       // a command was not carried out: what it would write could not be read back
   };
   Kind kind;
   bool main;            // the main list, or the day list
@@ -123,6 +124,8 @@ struct Todos {
   void reportConflict(bool main, const std::string& copy);
   bool reloadIfChanged(bool main);
   void report(StoreEvent::Kind kind, bool main, std::string message);
+  // Tells the screen why a command was not carried out, and gives the reason back.
+  tasks::Status refuse(bool main, tasks::Status why);
 
   FileWatch mainWatch_;
   FileWatch execWatch_;

@@ -1,6 +1,7 @@
 // The table of commands: each key of the list panes with its help line and what it does.
 #include "cmd/tvk/commands.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,7 +88,9 @@ void NewTask(UI& ui, bool day) {
         }
         ui.refreshMain();
       },
-      ui.todos.TypedTextRoom(true));
+      // From the day pane the task goes to both lists: its line must fit in each.
+      day ? std::min(ui.todos.TypedTextRoom(true), ui.todos.TypedTextRoom(false))
+          : ui.todos.TypedTextRoom(true));
 }
 
 void SwitchPane(UI& ui, bool day) {

@@ -34,6 +34,7 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
                     [&](const Message& m) { return m.kind == Kind::SaveFailed && sameList(m); });
       break;
     case Kind::Conflict:
+    case Kind::Refused:
       break;
   }
   messages_.push_back(Message{event.kind, event.main, event.message, false, false, {}});
@@ -41,7 +42,7 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
 
 void StatusLine::OnKey() {
   std::erase_if(messages_, [](const Message& m) {
-    return m.kind == Kind::Conflict || m.kind == Kind::Reloaded ||
+    return m.kind == Kind::Conflict || m.kind == Kind::Reloaded || m.kind == Kind::Refused ||
            (m.kind == Kind::SaveFailed && m.savedSince);
   });
   for (Message& m : messages_) m.keySince = true;
@@ -69,7 +70,8 @@ std::string StatusLine::Text() const {
 
 bool StatusLine::IsError() const {
   return !messages_.empty() &&
-         (messages_.back().kind == Kind::SaveFailed || messages_.back().kind == Kind::ReloadFailed);
+         (messages_.back().kind == Kind::SaveFailed ||
+          messages_.back().kind == Kind::ReloadFailed || messages_.back().kind == Kind::Refused);
 }
 
 }  // namespace tvk

@@ -11,7 +11,8 @@ namespace tvk {
 // files: save errors, conflict copies, reloads. It keeps the rules of how long each message
 // stays; the screen only draws Text().
 //
-// - A notice (a conflict copy kept, a list reloaded) stays until the next key that runs.
+// - A notice (a conflict copy kept, a list reloaded) and a refused command's reason stay
+//   until the next key that runs.
 //   The keys that were not run because a list was read again under them are named in the
 //   reload's notice.
 // - A save error stays until both a key and a successful save of that list have come after

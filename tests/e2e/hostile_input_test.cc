@@ -64,9 +64,9 @@ TEST_F(Session, AChangeRewritesOnlyTheTaskItTouched) {
   Keys("x");  // the first task only
   std::string expected = list;
   expected.replace(0, 0, "x ");
-  expected.replace(expected.find("here\r\n"), 6, "here\n");
   expected += "\n";
-  // Untouched lines byte for byte, apart from line ends (LF, and a final one added).
+  // Untouched lines byte for byte, their line ends too (CR LF stays); the last line gets
+  // the first line's line end.
   EXPECT_TRUE(MainFile() == expected);
   ExpectQuitBy("q");
 }

@@ -239,7 +239,7 @@ class BrokenVersion : public OtherPrograms {};
 
 TEST_P(BrokenVersion, ErrorUntilMendedThenReloaded) {
   Start(kBefore, "");
-  const std::string broken = "alpha\nbravo\n2023-02-29 india\n";
+  const std::string broken = "alpha\nbravo\nindia " + std::string(70000, 'x') + "\n";
   WriteNew(MainPath(), broken);
   KeyNow();
 
@@ -250,7 +250,7 @@ TEST_P(BrokenVersion, ErrorUntilMendedThenReloaded) {
   if (!Kept(broken)) {
     ASSERT_TRUE(term_->WaitSettled());
     EXPECT_TRUE(ErrorShown("todo.txt:3: ")) << term_->ScreenText();
-    EXPECT_NE(Row(kStatusRow).find("2023-02-29"), std::string::npos) << Row(kStatusRow);
+    EXPECT_NE(Row(kStatusRow).find("line too long"), std::string::npos) << Row(kStatusRow);
     EXPECT_EQ(MainFile(), broken);
     EXPECT_TRUE(Shows({"alpha", "bravo", "charlie"}, {"india"})) << term_->ScreenText();
   }
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 // written over the broken version, and the mended version is read as soon as it comes.
 TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothing) {
   Start(kBefore, "");
-  const std::string broken = "alpha\nbravo\n2023-02-29 india\n";
+  const std::string broken = "alpha\nbravo\nindia " + std::string(70000, 'x') + "\n";
   WriteNew(dir_ / "todo.txt", broken);
   ASSERT_TRUE(term_->WaitForText("todo.txt:3: ", kOnScreenWithin));
   Keys("x");

@@ -197,15 +197,16 @@ TEST_F(ScreenSession, TinyTerminal) {
 
 TEST_F(ScreenSession, ALoadFailureStopsBeforeTheScreenAndWritesNothing) {
   fs::create_directories(dir_ / "exec");
-  WriteFile(dir_ / "todo.txt", "fine\n# note\n2023-02-29 bad date\n");
+  const std::string broken = "fine\n# note\n" + std::string(70000, 'x') + "\n";
+  WriteFile(dir_ / "todo.txt", broken);
   Launch({TVK_BINARY, dir_.string()}, 80, 24);
   ASSERT_TRUE(term_->WaitExit());
   EXPECT_TRUE(term_->ExitedWith(1));
   EXPECT_FALSE(term_->altScreen());
   std::string shown = term_->ScreenText();
   EXPECT_NE(shown.find("todo.txt:3:"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("2023-02-29"), std::string::npos) << shown;
-  EXPECT_EQ(MainFile(), "fine\n# note\n2023-02-29 bad date\n");
+  EXPECT_NE(shown.find("too long"), std::string::npos) << shown;
+  EXPECT_EQ(MainFile(), broken);
   EXPECT_TRUE(fs::is_empty(dir_ / "exec"));
 }
 

@@ -135,13 +135,18 @@ TEST(WordListTest, EqualOnlyForTheSameWordsInTheSameOrder) {
   EXPECT_THAT((WordList{"", "x"}), ElementsAre("", "x"));
 }
 
-TEST(TagMapTest, SortsByKeyAndTheLastValueOfAKeyWins) {
-  const TagMap tags{{"z", "1"}, {"a", "2"}, {"m", "3"}, {"a", "4"}, {"Z", "5"}, {"a", "6"}};
-  EXPECT_THAT(tags, ElementsAre(Pair("Z", "5"), Pair("a", "6"), Pair("m", "3"), Pair("z", "1")));
-  EXPECT_EQ(tags.size(), 4u);
-  EXPECT_EQ(tags.Find("a"), "6");
+TEST(TagMapTest, SortsByKeyAndKeepsEveryValueOfAKeyInItsOrder) {
+  const TagMap tags{{"z", "1"}, {"a", "2"}, {"m", "3"}, {"a", "4"}, {"Z", "5"}, {"a", "2"}};
+  EXPECT_THAT(tags, ElementsAre(Pair("Z", "5"), Pair("a", "2"), Pair("a", "4"), Pair("a", "2"),
+                                Pair("m", "3"), Pair("z", "1")));
+  EXPECT_EQ(tags.size(), 6u);
+  EXPECT_EQ(tags.Find("a"), "2");
   EXPECT_EQ(tags.Find("b"), std::nullopt);
-  EXPECT_EQ(tags, (TagMap{{"m", "3"}, {"a", "6"}, {"z", "1"}, {"Z", "5"}}));
+  // The same tags read in another order of keys are the same map; another order of one
+  // key's values is not.
+  EXPECT_EQ(tags, (TagMap{{"m", "3"}, {"a", "2"}, {"z", "1"}, {"a", "4"}, {"Z", "5"}, {"a", "2"}}));
+  EXPECT_NE(tags, (TagMap{{"m", "3"}, {"a", "4"}, {"z", "1"}, {"a", "2"}, {"Z", "5"}, {"a", "2"}}));
+  EXPECT_NE((TagMap{{"k", "1"}, {"k", "1"}}), (TagMap{{"k", "1"}}));
 }
 
 TEST(TagMapTest, LongKeysAndValuesKeepTheirBytes) {

@@ -69,6 +69,19 @@ TEST(DateTest, FirstOfJanuaryYearOneIsTheEmptyDate) {
   EXPECT_EQ(FormatDate(Date{}), "0001-01-01");
 }
 
+// A task line's field holds what ParseDate reads, but for the day that is no date.
+TEST(ReadFieldDateTest, ReadsWhatParseDateReadsButTheEmptyDate) {
+  for (const char* text : {"2024-03-05", "0000-02-29", "0001-01-02", "0000-01-01", "9999-12-31",
+                           "2023-02-29", "2024-13-01", "soon", "", "2024-03-05 ", "0001-01-01"}) {
+    const Result<Date> parsed = ParseDate(text);
+    const std::optional<Date> read = ReadFieldDate(text);
+    EXPECT_EQ(read.has_value(), parsed.ok() && !parsed->empty()) << text;
+    if (read) {
+      EXPECT_EQ(*read, *parsed) << text;
+    }
+  }
+}
+
 TEST(DateTest, OrdersByCalendar) {
   EXPECT_LT(*ParseDate("2023-12-31"), *ParseDate("2024-01-01"));
   EXPECT_LT(*ParseDate("2024-01-31"), *ParseDate("2024-02-01"));

@@ -1,5 +1,5 @@
 // DecodeTaskLine reads lines by hand; DecodeTaskLineWithPatterns applies the format's
-// regular expressions. They must agree on every input, field by field and error by error.
+// regular expressions. They must agree on every input, field by field.
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,10 @@ namespace {
 
 // Empty when both decoders agree; otherwise what differs.
 std::string Disagreement(const std::string& line) {
-  const Result<TodoTask> fast = DecodeTaskLine(line);
-  const Result<TodoTask> reference = DecodeTaskLineWithPatterns(line);
-  if (fast.ok() != reference.ok()) return "one of them failed";
-  if (!fast.ok()) {
-    return fast.error() == reference.error()
-               ? ""
-               : "errors " + fast.error().message + " vs " + reference.error().message;
-  }
-  const TodoTask& a = *fast;
-  const TodoTask& b = *reference;
+  const TodoTask fast = DecodeTaskLine(line);
+  const TodoTask reference = DecodeTaskLineWithPatterns(line);
+  const TodoTask& a = fast;
+  const TodoTask& b = reference;
   std::string differs;
   auto check = [&](bool same, const char* field) {
     if (!same) differs += std::string(differs.empty() ? "" : ", ") + field;
@@ -39,7 +33,8 @@ std::string Disagreement(const std::string& line) {
   check(a.DueDate == b.DueDate, "DueDate");
   check(a.CompletedDate == b.CompletedDate, "CompletedDate");
   check(a.Completed == b.Completed, "Completed");
-  check(a.Raw == b.Raw && a.Preamble == b.Preamble && a.Pristine == b.Pristine, "save state");
+  check(a.Raw == b.Raw && a.Preamble == b.Preamble && a.Pristine == b.Pristine && a.End == b.End,
+        "save state");
   return differs.empty() ? ""
                          : differs + " (reference todo '" + b.Todo + "', scanner '" + a.Todo + "')";
 }
@@ -66,6 +61,7 @@ const std::vector<std::string> kPieces = {"x",
                                           "2024-03-01",
                                           "2024-03-01 ",
                                           "2023-02-29",
+                                          "2024-13-01 ",
                                           "0001-01-01 ",
                                           "2024-3-01",
                                           "999-01-01",
@@ -79,6 +75,8 @@ const std::vector<std::string> kPieces = {"x",
                                           "due:",
                                           "due:2024-01-05",
                                           "due:soon",
+                                          "due:2024-02-30",
+                                          "due:0001-01-01",
                                           "Due:x",
                                           "k",
                                           "k:1",
@@ -99,7 +97,9 @@ const std::vector<std::string> kPieces = {"x",
                                           "x 2024-03-01 ",
                                           "x (B) ",
                                           "(C) 2024-02-20 ",
-                                          "x 2024-03-01 (A) "};
+                                          "x 2024-03-01 (A) ",
+                                          "x 2024-13-01 ",
+                                          "x 2024-13-01 (A) "};
 
 std::string RandomLine(std::mt19937& random) {
   std::uniform_int_distribution<size_t> piece(0, kPieces.size() - 1);
@@ -131,6 +131,16 @@ TEST(LineScannerTest, AgreesWithThePatternsOnTheFormatsEdgeCases) {
       "2024-03-01\f(A) t",
       "x 2024-03-01 due:2024-01-01 due:2024-01-02 k:1 k:2",
       "x 2023-02-29 (A) 2023-02-30 due:x",
+      "x 2023-02-29 (A) 2024-01-01 t",
+      "x  2023-02-29 (A) t",
+      "x 2023-02-29 2024-01-01 t",
+      "x 2023-02-29(A) t",
+      "x 2024-13-010024-03-01 t",
+      "x 2024-03-01 2023-02-29 t",
+      "x (A) 2023-02-29 t",
+      "x 2024-03-01 (A) 2023-02-29 t",
+      "2023-02-29\f(A) t",
+      "due:2024-01-01 due:x due:2024-01-02 due:0001-01-01 k:1 k:1",
       "(A) 2023-02-30 due:x",
       "pay due:soon",
       "due:2024-03-05,",

@@ -78,11 +78,15 @@ TEST_F(ListFileTest, ReadsLineEndsAndTheLastLine) {
       {"empty file", "", {}, ""},
       {"only blank and comment lines", "\n# a\n\n", {}, "\n# a\n\n"},
       {"no final line feed", "a\nb", {"a", "b"}, "a\nb\n"},
-      {"carriage return and line feed", "a\r\nb\r\n", {"a", "b"}, "a\nb\n"},
-      {"carriage return on the last line", "a\r\nb\r", {"a", "b"}, "a\nb\n"},
-      {"only one carriage return is a line end", "a\r\r\n", {"a"}, "a\r\n"},
+      {"carriage return and line feed", "a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
+      {"carriage return on the last line", "a\r\nb\r", {"a", "b"}, "a\r\nb\r\n"},
+      {"only one carriage return is a line end", "a\r\r\n", {"a"}, "a\r\r\n"},
       {"carriage return alone ends no line", "a\rb\n", {"a\rb"}, "a\rb\n"},
-      {"blank lines with carriage returns", "\r\na\r\n\r\n", {"a"}, "\na\n\n"},
+      {"blank lines with carriage returns", "\r\na\r\n\r\n", {"a"}, "\r\na\r\n\r\n"},
+      // A last line without a line feed gets the first line's line end.
+      {"no final line feed after CR LF", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
+      {"last comment without a line feed", "# c\r\na\n# end", {"a"}, "# c\r\na\n# end\r\n"},
+      {"one line without a line feed", "a", {"a"}, "a\n"},
   };
   for (const Case& c : cases) {
     Result<TodoTaskList> list = Load(c.content);
@@ -92,14 +96,23 @@ TEST_F(ListFileTest, ReadsLineEndsAndTheLastLine) {
   }
 }
 
-TEST_F(ListFileTest, ErrorsNameTheFileAndLine) {
-  Result<TodoTaskList> list = Load("# c\n\nok\n  \nx 2024-01-01 fine\n2023-02-29 bad\nlater\n");
-  ASSERT_FALSE(list.ok());
-  EXPECT_EQ(list.error().message, path_ + ":6: invalid date \"2023-02-29\"");
-
-  list = Load("a\r\nb due:soon\r\n");
-  ASSERT_FALSE(list.ok());
-  EXPECT_EQ(list.error().message, path_ + ":2: invalid date \"soon\"");
+// Lines that other programs write are read whatever their dates: what does not read as a
+// date stays in the description or is kept as a tag, and the file comes back unchanged,
+// also when every task is written from its record.
+TEST_F(ListFileTest, ReadsEveryLineWhateverItsDates) {
+  const std::string content =
+      "Foo @bar due:tod id:1\n"
+      "2024-13-01 starts with no date\n"
+      "x 2024-02-30 done on no day\n"
+      "(A) 2023-02-29 t\n"
+      "Test 1 t:2016-12-06 test:group4 test:group5\n";
+  Result<TodoTaskList> list = Load(content);
+  ASSERT_TRUE(list.ok()) << list.error().message;
+  EXPECT_THAT(Todos(*list), ElementsAre("Foo", "2024-13-01 starts with no date",
+                                        "2024-02-30 done on no day", "2023-02-29 t", "Test 1"));
+  EXPECT_EQ(RenderTaskList(*list), content);
+  for (const TodoTaskPtr& task : *list) task->Pristine = false;
+  EXPECT_EQ(RenderTaskList(*list), content);
 }
 
 TEST_F(ListFileTest, LimitsLinesTo65535BytesBeforeTheLineFeed) {
@@ -218,8 +231,11 @@ TEST_F(ListFileTest, KeepsWhatALosslessSaveNeeds) {
   EXPECT_THAT(plain.Preamble, IsEmpty());
   const TodoTask& last = *(*list)[2];
   EXPECT_THAT(last.Raw, IsEmpty());  // the carriage return belongs to the line end
-  EXPECT_EQ(last.Preamble, "# two\n");
+  EXPECT_EQ(last.Preamble, "# two\r\n");
   EXPECT_EQ(list->Trailer, "\n# end\n");
+  EXPECT_EQ(padded.End, LineEnd::Lf);
+  EXPECT_EQ(last.End, LineEnd::CrLf);
+  EXPECT_EQ(list->NewLineEnd, LineEnd::Lf);
 }
 
 TEST_F(ListFileTest, LoadThenSaveGivesBackTheSameBytes) {
@@ -249,10 +265,84 @@ TEST_F(ListFileTest, ChangedAndNewTasksAreWrittenCanonically) {
   Result<TodoTaskList> list = Load("# c\n  k:1 k:2  \nmeet 10:30 Bob\n# end\n");
   ASSERT_TRUE(list.ok());
   (*list)[0]->Pristine = false;  // what the store does when it changes a task
-  auto added = std::make_shared<TodoTask>(*DecodeTaskLine("(B) new @ctx"));
+  auto added = std::make_shared<TodoTask>(DecodeTaskLine("(B) new @ctx"));
   added->ID = list->MaxID() + 1;
   list->Append(added);
-  EXPECT_EQ(RenderTaskList(*list), "# c\n k:2\nmeet 10:30 Bob\n(B) new @ctx\n# end\n");
+  EXPECT_EQ(RenderTaskList(*list), "# c\n k:1 k:2\nmeet 10:30 Bob\n(B) new @ctx\n# end\n");
+}
+
+// Each line keeps its own line end: a list shared with a Windows machine is not rewritten
+// as a whole at the first save, only the lines that changed are.
+TEST_F(ListFileTest, EveryLineKeepsItsLineEnd) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<size_t> changed;  // the tasks a command changes
+    std::string saved;            // empty: the content as it was
+  };
+  const Case cases[] = {
+      {"CR LF throughout", "# c\r\n\r\na\r\nb\r\n# end\r\n\r\n", {}, ""},
+      {"mixed", "a\r\nb\n\r\n# c\n d \r\n#e\r\n", {}, ""},
+      {"changed tasks keep their line ends",
+       "a\r\n# c\nb\nc @x\r\n",
+       {0, 1, 2},
+       "x a\r\n# c\nx b\nx c @x\r\n"},
+      {"a changed padded line loses its blanks, not its line end",
+       "  a\t\r\nb\n",
+       {0},
+       "x a\r\nb\n"},
+      {"a changed last line without a line feed gets the first line's",
+       "a\r\nb",
+       {1},
+       "a\r\nx b\r\n"},
+  };
+  for (const Case& c : cases) {
+    Result<TodoTaskList> list = Load(c.content);
+    ASSERT_TRUE(list.ok()) << c.name << ": " << list.error().message;
+    for (size_t i : c.changed) {
+      TodoTask& task = *(*list)[i];
+      task.Completed = true;
+      task.Pristine = false;
+    }
+    const std::string expected = c.saved.empty() ? c.content : c.saved;
+    ASSERT_TRUE(SaveTaskList(*list, path_).ok()) << c.name;
+    EXPECT_EQ(ReadFile(path_), expected) << c.name;
+  }
+}
+
+// A task from no line of the file takes the line end of the file's first line, whatever
+// that line is; a line feed in a new or empty file.
+TEST_F(ListFileTest, ANewTaskTakesTheFirstLinesLineEnd) {
+  struct Case {
+    const char* name;
+    std::string content;
+    LineEnd newLineEnd;
+    std::string rendered;  // with "(B) new" added at the end
+  };
+  const Case cases[] = {
+      {"empty file", "", LineEnd::Lf, "(B) new\n"},
+      {"first line a task with CR LF", "a\r\nb\n", LineEnd::CrLf, "a\r\nb\n(B) new\r\n"},
+      {"first line a task with LF", "a\nb\r\n", LineEnd::Lf, "a\nb\r\n(B) new\n"},
+      {"first line a comment with CR LF", "# c\r\na\n", LineEnd::CrLf, "# c\r\na\n(B) new\r\n"},
+      {"first line blank with CR LF", "\r\n", LineEnd::CrLf, "(B) new\r\n\r\n"},
+      {"first line without a line feed", "a", LineEnd::Lf, "a\n(B) new\n"},
+      {"first line ends in a carriage return", "a\r", LineEnd::CrLf, "a\r\n(B) new\r\n"},
+  };
+  for (const Case& c : cases) {
+    Result<TodoTaskList> list = Load(c.content);
+    ASSERT_TRUE(list.ok()) << c.name << ": " << list.error().message;
+    EXPECT_EQ(list->NewLineEnd, c.newLineEnd) << c.name;
+    auto added = std::make_shared<TodoTask>(DecodeTaskLine("(B) new"));
+    added->ID = list->MaxID() + 1;
+    list->Append(added);
+    EXPECT_EQ(RenderTaskList(*list), c.rendered) << c.name;
+  }
+  // A list made in memory ends its lines with line feeds, or with what it is told.
+  TodoTaskList list;
+  list.Append(std::make_shared<TodoTask>(DecodeTaskLine("a")));
+  EXPECT_EQ(RenderTaskList(list), "a\n");
+  list.NewLineEnd = LineEnd::CrLf;
+  EXPECT_EQ(RenderTaskList(list), "a\r\n");
 }
 
 TEST_F(ListFileTest, AnEmptyListSavesAsAnEmptyFile) {

@@ -151,7 +151,8 @@ TEST(ReadTaskListSnapshotTest, FailsAsParsingTheWholeFileFails) {
     std::string content;
   };
   const std::vector<Case> cases = {
-      {"bad date far into the file", LargeList() + "\n2023-02-29 task\n"},
+      {"line too long far into the file",
+       LargeList() + "\n" + std::string(kMaxLineBytes + 1, 'x') + "\n"},
       {"line too long", "a\n" + std::string(kMaxLineBytes + 1, 'x') + "\nb\n"},
       {"too long without a line end", LargeList() + std::string(kMaxLineBytes + 1, 'x')},
   };

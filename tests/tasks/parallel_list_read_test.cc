@@ -41,9 +41,20 @@ std::string Describe(const TaskListSnapshot& read) {
   for (const TodoTaskPtr& task : read.list) {
     out += std::to_string(task->ID) + "|" + std::string(task->Preamble.view()) + "|" +
            std::string(task->Raw.view()) + "|" + task->Original.str() + "|" + task->Todo + "|" +
-           (task->Pristine ? "p" : "-") + "\n";
+           (task->Pristine ? "p" : "-") + "|" + std::to_string(int(task->End)) + "\n";
   }
-  return out + "trailer|" + read.list.Trailer + "|hash " + std::to_string(read.snapshot.hash);
+  return out + "trailer|" + read.list.Trailer + "|new line end " +
+         std::to_string(int(read.list.NewLineEnd)) + "|hash " + std::to_string(read.snapshot.hash);
+}
+
+// The text with a carriage return before every line feed.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 // A list with comment and blank lines in runs (so that some cuts fall among them), padded
@@ -90,6 +101,12 @@ TEST(ParallelListReadTest, GivesWhatOneThreadGives) {
       {"comments after the last task", MixedList(random, 400000, true) + "# a\n\n# b\n"},
       {"one task", "only task\n"},
       {"empty", ""},
+      {"CR LF throughout", WithCrLf(MixedList(random, 3 * ContentHasher::kBlockBytes, true))},
+      {"CR LF, no line end at the end",
+       WithCrLf(MixedList(random, 2 * ContentHasher::kBlockBytes, false))},
+      // The list's line end for new tasks comes from the first line, not a stretch's.
+      {"CR LF but for the first line",
+       "first\n" + WithCrLf(MixedList(random, 2 * ContentHasher::kBlockBytes, true))},
   };
   // Lines of the longest length allowed, so that a cut searches its whole window.
   std::string longLines;
@@ -101,11 +118,16 @@ TEST(ParallelListReadTest, GivesWhatOneThreadGives) {
     auto one = ReadTaskListSnapshot(path, SystemFileOps(), OneThread());
     ASSERT_TRUE(one.ok()) << c.name << ": " << one.error().message;
     EXPECT_EQ(one->snapshot.hash, ContentHash(c.content)) << c.name;
+    // Every line with its own line end, the last one's added.
+    if (c.content.ends_with('\n')) {
+      EXPECT_EQ(RenderTaskList(one->list), c.content) << c.name;
+    }
     for (unsigned threads : {2u, 3u, 4u, 7u}) {
       auto many = ReadTaskListSnapshot(path, SystemFileOps(), Threads(threads));
       ASSERT_TRUE(many.ok()) << c.name << ", " << threads << " threads: " << many.error().message;
       EXPECT_EQ(many->snapshot, one->snapshot) << c.name << ", " << threads << " threads";
       EXPECT_EQ(Describe(*many), Describe(*one)) << c.name << ", " << threads << " threads";
+      EXPECT_EQ(RenderTaskList(many->list), RenderTaskList(one->list)) << c.name;
     }
   }
 }
@@ -120,9 +142,11 @@ TEST(ParallelListReadTest, ErrorsNameTheSameLineAsOneThreadDoes) {
     std::string content;
   };
   const std::vector<Case> cases = {
-      {"bad date near the end", body + "2023-02-29 task\n" + body},
-      {"bad date in the first stretch", "2023-02-29 task\n" + body + body},
+      {"line too long in the first stretch",
+       "a\n" + std::string(kMaxLineBytes + 1, 'x') + "\n" + body + body},
       {"line too long in a later stretch", body + std::string(kMaxLineBytes + 1, 'x') + "\n"},
+      {"carriage return makes it too long near the end",
+       body + std::string(kMaxLineBytes, 'x') + "\r\n" + body},
       {"too long without a line end", body + body + std::string(kMaxLineBytes + 1, 'x')},
   };
   for (const Case& c : cases) {

@@ -15,7 +15,7 @@ const Date kToday{2026, 12, 17};
 
 // A task as the loader gives it: decoded from its line, and pristine.
 TodoTask Read(std::string_view line) {
-  TodoTask task = *DecodeTaskLine(line);
+  TodoTask task = DecodeTaskLine(line);
   task.Pristine = true;
   return task;
 }
@@ -68,7 +68,7 @@ TEST_P(ApplyChangeTest, SetsOnlyTheFieldsTheChangeNames) {
   // A changed task is written from its fields; an unchanged one keeps its line.
   EXPECT_EQ(task.Pristine, !c.changed);
   // What is written reads back as the same task.
-  EXPECT_TRUE(SameFields(*DecodeTaskLine(EncodeTaskLine(task)), task));
+  EXPECT_TRUE(SameFields(DecodeTaskLine(EncodeTaskLine(task)), task));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -168,6 +168,41 @@ TEST_F(AddTest, TooLongTextIsRefusedAndNothingWritten) {
   ASSERT_TRUE(todos.AddMainItem(std::string(tasks::kMaxLineBytes, 'w')).ok());
 }
 
+// What cannot be read back as the task typed is refused, and the screen is told why.
+TEST_F(AddTest, TextThatWouldNotReadBackIsRefused) {
+  Seed("a\n", std::nullopt);
+  Todos todos = LoadAndAge();
+  std::vector<std::string> events;
+  todos.OnEvent = [&](const StoreEvent& e) {
+    if (e.kind == StoreEvent::Kind::Refused) events.push_back(e.message);
+  };
+
+  auto comment = todos.AddMainItem("#123 fix the bug");
+  ASSERT_FALSE(comment.ok());
+  EXPECT_EQ(comment.error().message, R"(a line that starts with "#" is a comment, not a task)");
+  EXPECT_THAT(events,
+              ElementsAre(R"(not done: a line that starts with "#" is a comment, not a task)"));
+  EXPECT_EQ(todos.MainList.size(), 1u);
+  EXPECT_FALSE(WasWritten(MainPath()));
+
+  // With a marker, the line is written from its fields, which puts the marker first.
+  ASSERT_TRUE(todos.AddMainItem("#123 fix the bug @work").ok());
+  EXPECT_EQ(ReadFile(MainPath()), "a\n@work #123 fix the bug\n");
+  EXPECT_EQ(todos.MainList[1]->Todo, "#123 fix the bug");
+}
+
+TEST_F(AddTest, NewTasksTakeTheLineEndOfTheirFilesFirstLine) {
+  Seed("a\n", "a\r\n");
+  Todos todos = LoadAndAge();
+  EXPECT_EQ(todos.TypedTextRoom(false), tasks::kMaxLineBytes - 1) << "a CR LF list";
+  EXPECT_EQ(todos.TypedTextRoom(true), tasks::kMaxLineBytes);
+
+  ASSERT_TRUE(todos.AddExecItem("b").ok());
+
+  EXPECT_EQ(ReadFile(MainPath()), "a\nb\n");
+  EXPECT_EQ(ReadFile(ExecPath()), "a\r\nb\r\n");
+}
+
 TEST_F(AddTest, DayTaskWithAMainTwinLinksAndWritesOnlyTheDayList) {
   Seed("a\nb\n", "a\n");
   Todos todos = LoadAndAge();
@@ -462,14 +497,28 @@ TEST_F(ChangeTest, LineTooLongForTheFileChangesNeitherTwin) {
   EXPECT_TRUE(SetText(todos, true, 1, std::string(room, 'w')).ok());
 }
 
-TEST_F(ChangeTest, LineBreaksAreRefused) {
+TEST_F(ChangeTest, DescriptionsThatWouldNotReadBackAreRefused) {
   Seed("a\n", std::nullopt);
   Todos todos = LoadAndAge();
   for (const char* text : {"a\nb", "a\rb"}) {
     EXPECT_EQ(Describe(SetText(todos, true, 1, text)),
               "a task is one line: line breaks cannot be written");
   }
+  EXPECT_EQ(Describe(SetText(todos, true, 1, "")), "the task is empty");
+  EXPECT_EQ(Describe(SetText(todos, true, 1, "#5")),
+            R"(a line that starts with "#" is a comment, not a task)");
+  EXPECT_EQ(todos.MainList[0]->Todo, "a");
   EXPECT_FALSE(WasWritten(MainPath()));
+}
+
+TEST_F(ChangeTest, ACrLfLineHoldsOneByteLess) {
+  Seed("a\r\n", std::nullopt);
+  Todos todos = LoadAndAge();
+  const size_t room = todos.TypedTextRoom(true, 1);
+  EXPECT_EQ(room, tasks::kMaxLineBytes - 1);
+  EXPECT_FALSE(SetText(todos, true, 1, std::string(room + 1, 'w')).ok());
+  ASSERT_TRUE(SetText(todos, true, 1, std::string(room, 'w')).ok());
+  EXPECT_EQ(ReadFile(MainPath()), std::string(room, 'w') + "\r\n");
 }
 
 TEST_F(ChangeTest, CommentsSurviveASequenceOfEdits) {

@@ -176,12 +176,13 @@ TEST_F(HostileFilesTest, ControlCharactersInFileNamesReachNoMessageRaw) {
                                    "dir");
   const std::string shown = dir_ + "/odd\\x1b[2J\\u009bdir";
   std::filesystem::create_directories(odd + "/exec");
-  WriteFile(odd + "/todo.txt", "alpha\n2023-02-29 broken\n");
+  // A line too long to read is what still stops a load.
+  WriteFile(odd + "/todo.txt", "alpha\n" + std::string(70000, 'w') + "\n");
   Todos broken(odd);
   tasks::Status loaded = broken.LoadLists(kStartup);
   ASSERT_FALSE(loaded.ok());
   EXPECT_EQ(loaded.error().message,
-            "reading main list: " + shown + "/todo.txt:2: invalid date \"2023-02-29\"");
+            "reading main list: " + shown + "/todo.txt:2: line too long (more than 65535 bytes)");
 
   WriteFile(odd + "/todo.txt", "alpha\n");
   Todos todos(odd);

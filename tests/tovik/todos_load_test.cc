@@ -123,7 +123,8 @@ TEST_F(LoadListsTest, MissingMainFileIsCreatedWhenTheDayListNeedsTwins) {
 }
 
 TEST_F(LoadListsTest, BrokenMainListFailsBeforeTheDayListAndWritesNothing) {
-  Seed("a\nb\n2023-02-29 no such day\n", "not on the main list\n");
+  // A line longer than a list may hold is the one fault of a file's bytes that stops a load.
+  Seed("a\nb\n" + std::string(70000, 'x') + "\n", "not on the main list\n");
   const auto execBytes = ReadFile(ExecPath());
   Todos todos(dir_);
   tasks::Status loaded = todos.LoadLists(kStartup);
@@ -154,7 +155,7 @@ TEST_F(LoadListsTest, UnreadableMainListIsReportedWithItsPrefix) {
 
 TEST_F(LoadListsTest, BrokenDayListKeepsTheMainListAndWritesNothing) {
   // Had the day list loaded, its second task would have been appended to the main list.
-  Seed(std::nullopt, "a\nb due:soon\n");
+  Seed(std::nullopt, "a\nb " + std::string(70000, 'x') + "\n");
   Todos todos(dir_);
   tasks::Status loaded = todos.LoadLists(kStartup);
 

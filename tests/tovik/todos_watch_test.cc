@@ -42,6 +42,8 @@ const char* KindName(Kind kind) {
       return "Reloaded";
     case Kind::ReloadFailed:
       return "ReloadFailed";
+    case Kind::Refused:
+      return "Refused";
   }
   return "?";
 }
@@ -369,7 +371,7 @@ TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
   Seed(kBefore, "alpha\n");
   Todos todos = Load();
   TakeEvents();
-  const std::string broken = "alpha\n# a note\n2023-02-29 no such day\n";
+  const std::string broken = "alpha\n# a note\nno such line " + std::string(70000, 'x') + "\n";
   ReplaceByRename(Path(), broken);
 
   EXPECT_FALSE(todos.CheckForChanges());
@@ -398,7 +400,7 @@ TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
   EXPECT_THAT(TakeEvents(), IsEmpty());
 
   // Another broken version is told again, with its own line.
-  ReplaceByRename(Path(), "alpha\n2023-13-01 no such month\n");
+  ReplaceByRename(Path(), "alpha\n" + std::string(80000, 'y') + "\n");
   EXPECT_FALSE(todos.CheckForChanges());
   EXPECT_THAT(TakeEvents(), ElementsAre(StartsWith(std::string("ReloadFailed ") + Side() +
                                                    ": not reloaded: " + Path() + ":2: ")));

@@ -74,7 +74,7 @@ TEST(ParseKeysTest, UnknownNamesAreErrors) {
            Case{"a<b", {R('a')}, "unknown key <b"},
            Case{"<>", {}, "unknown key <>"},
            Case{"<x>y", {R('y')}, "unknown key <x>"},
-           Case{"<q-x><ret>", {}, "unknown key <q-x>"},
+           Case{"<q-x><ret>", {K(Key::Enter)}, "unknown key <q-x>"},
            Case{"<c-", {}, "unknown key <c-"},
        }) {
     std::string error;

@@ -289,7 +289,7 @@ TEST_F(CommandTest, QuitStopsTheLoop) {
 TEST_F(CommandTest, CommentsAndUntouchedLinesSurviveCommands) {
   Start("# Groceries\nbuy milk\n\nmeet 10:30 Bob\nk:1 k:2 thing\n", "");
   Keys("jjx");
-  EXPECT_EQ(MainFile(), "# Groceries\nbuy milk\n\nmeet 10:30 Bob\nx thing k:2\n");
+  EXPECT_EQ(MainFile(), "# Groceries\nbuy milk\n\nmeet 10:30 Bob\nx thing k:1 k:2\n");
 }
 
 }  // namespace
