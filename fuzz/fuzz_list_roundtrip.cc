@@ -10,7 +10,8 @@
 // Only a line too long for the reader makes a load fail. And when every task is written
 // from its record, as after a command on each, every line keeps its line end, every task
 // its tags, and reading it back gives the same records (but for what RoundTripExemption
-// names).
+// names). A command's change, applied to a task or to its twin, sets only the fields it
+// names.
 
 #include <stdlib.h>
 
@@ -35,6 +36,7 @@
 #include "tasks/file_ops.h"
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
+#include "tasks/task_change.h"
 
 namespace tvk_fuzz {
 namespace {
@@ -316,6 +318,114 @@ void CheckAllChanged(const TodoTaskList& loaded, const std::string& rendered, Wh
   }
 }
 
+// The changes the keys make, each naming the fields it sets: x, a priority key, and the edit
+// prompt with a line of the same file typed in.
+std::vector<tasks::TaskChange> CommandsFor(const TodoTask& task, const TodoTask& typedLine,
+                                           size_t seed) {
+  std::vector<tasks::TaskChange> changes(3);
+  changes[0].completed = !task.Completed;
+  changes[0].completedOn = tasks::Date{2026, 12, 17};
+  changes[1].priority = std::string(1, char('A' + seed % 26));
+  changes[2] = tasks::ChangeFromTypedText(typedLine.ReadLine());
+  if (changes[2].completed) changes[2].completedOn = tasks::Date{2026, 12, 17};
+  return changes;
+}
+
+// How many times each tag (key:value) occurs.
+std::vector<std::pair<std::string_view, std::string_view>> SortedTags(const tasks::TagMap& tags) {
+  std::vector<std::pair<std::string_view, std::string_view>> all(tags.begin(), tags.end());
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+// Empty when `after` is `before` with exactly the fields the change names set, as ApplyChange
+// promises; otherwise what else moved.
+std::string UnnamedChange(const TodoTask& before, const TodoTask& after,
+                          const tasks::TaskChange& change) {
+  std::string wrong;
+  auto expect = [&](bool ok, const char* field) {
+    if (!ok) wrong += std::string(wrong.empty() ? "" : ", ") + field;
+  };
+  expect(after.Todo == (change.todo ? *change.todo : before.Todo), "description");
+  const bool letter =
+      change.priority &&
+      (change.priority->empty() || (change.priority->size() == 1 && (*change.priority)[0] >= 'A' &&
+                                    (*change.priority)[0] <= 'Z'));
+  expect(after.Priority == (letter ? tasks::CompactText(*change.priority) : before.Priority),
+         "priority");
+  expect(after.CreatedDate == (change.createdDate ? *change.createdDate : before.CreatedDate),
+         "creation date");
+  expect(after.DueDate == (change.due ? *change.due : before.DueDate), "due date");
+  if (!change.completed) {
+    expect(after.Completed == before.Completed && after.CompletedDate == before.CompletedDate,
+           "completion");
+  } else if (!*change.completed) {
+    expect(!after.Completed && after.CompletedDate.empty(), "completion");
+  } else if (before.Completed && !change.completedOnTyped) {
+    expect(after.Completed && after.CompletedDate == before.CompletedDate, "completion");
+  } else {
+    // A creation date after "x" needs a completion date before it.
+    const bool dated = change.completedOnTyped || !after.CreatedDate.empty();
+    expect(after.Completed && after.CompletedDate == (dated ? change.completedOn : tasks::Date{}),
+           "completion");
+  }
+  auto mergedWords = [](const tasks::WordList& own, const tasks::WordList& added) {
+    std::vector<std::string_view> words(own.begin(), own.end());
+    words.insert(words.end(), added.begin(), added.end());
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return tasks::WordList(words);
+  };
+  expect(after.Contexts == mergedWords(before.Contexts, change.addContexts), "contexts");
+  expect(after.Projects == mergedWords(before.Projects, change.addProjects), "projects");
+  // Every tag the task had stays, as many times as it had it; an added tag comes in once
+  // unless the task had it already.
+  auto tags = SortedTags(before.AdditionalTags);
+  for (const auto& tag : change.addTags) {
+    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+  }
+  std::sort(tags.begin(), tags.end());
+  expect(SortedTags(after.AdditionalTags) == tags, "tags");
+  return wrong;
+}
+
+// The store applies a command's change to the task and to its twin, whose other fields may
+// differ: neighbouring tasks of the list stand for such pairs. Each gets only what the
+// change names, and the changed task reads back from its line as the same record.
+template <typename Where>
+void CheckCommands(const TodoTaskList& loaded, Where where) {
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    const TodoTask& task = *loaded[i];
+    const TodoTask& twin = *loaded[(i + 1) % loaded.size()];
+    const TodoTask& typed = *loaded[(i + 2) % loaded.size()];
+    for (const tasks::TaskChange& change : CommandsFor(task, typed, i)) {
+      for (const TodoTask* target : {&task, &twin}) {
+        TodoTask after = *target;
+        const bool changed = tasks::ApplyChange(change, after);
+        if (const std::string wrong = UnnamedChange(*target, after, change); !wrong.empty()) {
+          Fail(where() + "a command on " + DescribeTask(*target) + " changes the " + wrong +
+               "; after: " + DescribeTask(after));
+        }
+        if (changed == tasks::SameFields(*target, after) ||
+            (!changed && after.Pristine != target->Pristine)) {
+          Fail(where() + "a command on " + DescribeTask(*target) + " misreports its change");
+        }
+        if (!changed) continue;
+        // The line a save writes: the line kept as written (only its front changed), or the
+        // record's own line.
+        const std::string written =
+            after.Pristine ? std::string(after.ReadLine()) : tasks::EncodeTaskLine(after);
+        const bool exempt = !after.Pristine && !RoundTripExemption(after, written).empty();
+        if (!ReadsAsNoTask(written) && !exempt &&
+            !tasks::SameFields(tasks::DecodeTaskLine(written), after)) {
+          Fail(where() + "a changed task " + DescribeTask(after) + " reads back from " +
+               ShowBytes(written) + " as " + DescribeTask(tasks::DecodeTaskLine(written)));
+        }
+      }
+    }
+  }
+}
+
 void CheckRoundTrip(const std::string& content) {
   const std::string path = Scratch() / "todo.txt";
   // Built only on failure: the fuzzer runs this for every input.
@@ -336,9 +446,9 @@ void CheckRoundTrip(const std::string& content) {
   stretches.parallelFromBytes = 0;
   stretches.threads = 3;
   auto parallel = tasks::ReadTaskListSnapshot(path, tasks::SystemFileOps(), stretches);
-  const Result<TodoTaskList> parallel_list =
-      parallel.ok() ? Result<TodoTaskList>(std::move(parallel->list))
-                    : Result<TodoTaskList>(parallel.error());
+  const Result<TodoTaskList> parallel_list = parallel.ok()
+                                                 ? Result<TodoTaskList>(std::move(parallel->list))
+                                                 : Result<TodoTaskList>(parallel.error());
   if (std::string d = LoadDifference(loaded, parallel_list, Compare::kSaveState); !d.empty()) {
     Fail(where() + "one thread vs three: " + d);
   }
@@ -365,6 +475,7 @@ void CheckRoundTrip(const std::string& content) {
     Fail(where() + "load vs load after save: " + d);
   }
   CheckAllChanged(*loaded, rendered, where);
+  CheckCommands(*loaded, where);
 }
 
 }  // namespace

@@ -149,9 +149,8 @@ TodoTask DecodeTaskLineWithPatterns(std::string_view line) {
   return task;
 }
 
-std::string EncodeTaskLine(const TodoTask& task) {
+std::string EncodeTaskFront(const TodoTask& task) {
   std::string line;
-  line.reserve(task.Original.size() + task.Todo.size() + 16);
   if (task.Completed) {
     line += "x ";
     if (!task.CompletedDate.empty()) {
@@ -168,6 +167,12 @@ std::string EncodeTaskLine(const TodoTask& task) {
     line += FormatDate(task.CreatedDate);
     line += ' ';
   }
+  return line;
+}
+
+std::string EncodeTaskLine(const TodoTask& task) {
+  std::string line = EncodeTaskFront(task);
+  line.reserve(task.Original.size() + task.Todo.size() + 16);
   // A line that starts with '#' reads back as a comment: a description that would start the
   // line with one goes after the markers, which read the same anywhere on the line.
   const bool todo_last = line.empty() && task.Todo.starts_with('#');

@@ -24,4 +24,8 @@ TodoTask DecodeTaskLineWithPatterns(std::string_view line);
 // them, then the due date. Decoding it gives the record back.
 std::string EncodeTaskLine(const TodoTask& task);
 
+// The front of the task's canonical line: completion (with its date), priority and creation
+// date, each followed by one blank; empty when the task has none of them.
+std::string EncodeTaskFront(const TodoTask& task);
+
 }  // namespace tasks

@@ -172,16 +172,10 @@ WordList UniqueSorted(std::vector<std::string_view>& words) {
   return WordList(words);
 }
 
-}  // namespace
-
-void LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text) {
-  if (text != nullptr) {
-    text->Assign(task.Original, TrimLine(line));
-  } else {
-    task.Original = TrimLine(line);
-  }
-  const std::string_view original = task.Original;
-  // The description so far: always a tail of the line (see the top of this file).
+// Reads the front of the trimmed line (completion, priority, creation date) into the task and
+// gives where the description starts: the description is always a tail of the line (see the
+// top of this file).
+size_t ReadFront(std::string_view original, TodoTask& task) {
   std::string_view todo = original;
 
   // A completion date that does not read is where the description starts.
@@ -212,10 +206,27 @@ void LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text)
       }
     }
   }
+  return original.size() - todo.size();
+}
 
+}  // namespace
+
+std::string_view LineBody(std::string_view line) {
+  const std::string_view trimmed = TrimLine(line);
+  TodoTask front;
+  return trimmed.substr(ReadFront(trimmed, front));
+}
+
+void LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text) {
+  if (text != nullptr) {
+    text->Assign(task.Original, TrimLine(line));
+  } else {
+    task.Original = TrimLine(line);
+  }
+  const std::string_view original = task.Original;
+  const size_t todo_start = ReadFront(original, task);
   // Markers: every word of the line is read for its values, and the marker words of the
   // description are cut from it with the whitespace before them.
-  const size_t todo_start = original.size() - todo.size();
   cut_.clear();
   contexts_.clear();
   projects_.clear();

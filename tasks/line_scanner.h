@@ -32,4 +32,8 @@ class LineScanner {
   std::vector<TagMap::value_type> tags_;  // key and value, as read
 };
 
+// The line, trimmed, from where its description starts: without the completion, priority and
+// creation date in front, as the decoder reads them.
+std::string_view LineBody(std::string_view line);
+
 }  // namespace tasks

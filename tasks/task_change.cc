@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tasks/line_format.h"
+#include "tasks/line_scanner.h"
 
 namespace tasks {
 namespace {
@@ -51,9 +52,24 @@ bool SetCompletion(const TaskChange& change, TodoTask& task) {
   return Set(task.CompletedDate, date) || changed;
 }
 
+// After a change of the front fields only (completion, priority, creation date), the line
+// keeps the rest as its writer wrote it: the words in their order, contexts inside the
+// sentence where they were. Only when the new front and the old rest read back as the task.
+void KeepTheRestOfTheLine(std::string_view body, TodoTask& task) {
+  std::string line = EncodeTaskFront(task);
+  line += body;
+  if (!SameFields(DecodeTaskLine(line), task)) return;
+  task.Original = line;
+  task.Raw.clear();
+  task.Pristine = true;
+}
+
 }  // namespace
 
 bool ApplyChange(const TaskChange& change, TodoTask& task) {
+  // What the line says besides its front, while the task is still as it was read.
+  const std::string body = task.Pristine ? std::string(LineBody(task.ReadLine())) : std::string();
+  const bool wasPristine = task.Pristine;
   bool changed = false;
   if (change.todo) changed = Set(task.Todo, *change.todo) || changed;
   if (change.priority && (change.priority->empty() || IsPriorityLetter(*change.priority))) {
@@ -72,8 +88,12 @@ bool ApplyChange(const TaskChange& change, TodoTask& task) {
     changed = Set(task.AdditionalTags, MergeTags(task.AdditionalTags, change.addTags)) || changed;
   }
   if (change.due) changed = Set(task.DueDate, *change.due) || changed;
-  if (changed) task.Pristine = false;
-  return changed;
+  if (!changed) return false;
+  task.Pristine = false;
+  const bool frontOnly = !change.todo && change.addContexts.empty() && change.addProjects.empty() &&
+                         change.addTags.empty() && !change.due;
+  if (wasPristine && frontOnly) KeepTheRestOfTheLine(body, task);
+  return true;
 }
 
 TaskChange ChangeFromTypedText(std::string_view text) {

@@ -44,8 +44,10 @@ struct TaskChange {
   }
 };
 
-// Applies the change to the task and gives whether any field changed. A changed task is no
-// longer Pristine (its line is written from its fields); its line end stays its own.
+// Applies the change to the task and gives whether any field changed. A changed task is
+// written from its fields, except that a change of its front only (completion, priority,
+// creation date) keeps the rest of the line as written (its new Original, still Pristine).
+// Its line end stays its own.
 bool ApplyChange(const TaskChange& change, TodoTask& task);
 
 // What a text typed for a task's description sets: the text is read as a line of a list

@@ -39,7 +39,8 @@ struct TodoTask {
 
   // What a lossless save needs to give back untouched lines exactly as they were read.
   // Pristine stays true until a command changes the task; a pristine task is written back
-  // as read, any other one with EncodeTaskLine. Either way the line ends with End, the line
+  // as read (or as a command that changed only the front of the line rewrote Original), any
+  // other one with EncodeTaskLine. Either way the line ends with End, the line
   // end of the line it was read from (Unset: its list's). Raw is the line without its line
   // end when it differs from Original (surrounding blanks); empty otherwise. Preamble holds
   // the comment and blank lines that stood just before the task, each with its own line end.
@@ -50,9 +51,7 @@ struct TodoTask {
   CompactText Preamble;
 
   // The line as it was read (Raw, or Original when Raw is empty).
-  std::string_view ReadLine() const {
-    return Raw.empty() ? Original.view() : Raw.view();
-  }
+  std::string_view ReadLine() const { return Raw.empty() ? Original.view() : Raw.view(); }
 };
 
 // A list holds a record for each of up to millions of lines: besides the description, ten

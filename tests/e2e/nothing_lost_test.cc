@@ -31,14 +31,14 @@ TEST_F(NothingLost, CopyToTheDayListKeepsEveryFieldOnBothSides) {
   Keys(" ");
   EXPECT_EQ(DayFile(), line + "\n");
   Keys("<tab>x");
-  // Both lines are written from their fields once changed: the same fields, the same line.
-  EXPECT_EQ(DayFile(), "x (B) Outline chapter 5 @Computer +Novel due:2014-02-17\n");
-  EXPECT_EQ(MainFile(), "x (B) Outline chapter 5 @Computer +Novel due:2014-02-17\n");
+  // Completing changes the front of the line only: the rest stays as written.
+  EXPECT_EQ(DayFile(), "x " + line + "\n");
+  EXPECT_EQ(MainFile(), "x " + line + "\n");
   EXPECT_EQ(Row(kFirstDayRow),
             "│✓ B Outline chapter 5                                           Computer Novel│");
   EXPECT_EQ(Row(kFirstMainRow), Row(kFirstDayRow));
   ExpectQuitBy("q");
-  EXPECT_EQ(MainFile(), "x (B) Outline chapter 5 @Computer +Novel due:2014-02-17\n");
+  EXPECT_EQ(MainFile(), "x " + line + "\n");
 }
 
 TEST_F(NothingLost, TheCopiedTaskIsTheTwinAmongEqualDescriptions) {

@@ -60,15 +60,21 @@ void PrintTo(const ChangeCase& c, std::ostream* out) {
 
 class ApplyChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 
+// The line a save writes for the task.
+std::string Written(const TodoTask& task) {
+  return task.Pristine ? std::string(task.ReadLine()) : EncodeTaskLine(task);
+}
+
 TEST_P(ApplyChangeTest, SetsOnlyTheFieldsTheChangeNames) {
   const ChangeCase& c = GetParam();
   TodoTask task = Read(c.before);
   EXPECT_EQ(ApplyChange(c.change, task), c.changed);
-  EXPECT_EQ(EncodeTaskLine(task), c.after);
-  // A changed task is written from its fields; an unchanged one keeps its line.
-  EXPECT_EQ(task.Pristine, !c.changed);
+  EXPECT_EQ(Written(task), c.after);
+  if (!c.changed) {
+    EXPECT_TRUE(task.Pristine);
+  }
   // What is written reads back as the same task.
-  EXPECT_TRUE(SameFields(DecodeTaskLine(EncodeTaskLine(task)), task));
+  EXPECT_TRUE(SameFields(DecodeTaskLine(Written(task)), task));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,20 +85,24 @@ INSTANTIATE_TEST_SUITE_P(
                    Completing(), "x 2026-12-17 2013-02-22 Pick up milk @GroceryStore"},
         ChangeCase{"CompletingWithoutCreationDateAddsNoDate", "Pick up milk @GroceryStore",
                    Completing(), "x Pick up milk @GroceryStore"},
+        // A change of the front keeps the rest of the line as written.
         ChangeCase{"CompletingKeepsEveryOtherField",
                    "(B) Outline chapter 5 +Novel @Computer due:2014-02-17 t:1 t:2", Completing(),
-                   "x (B) Outline chapter 5 @Computer +Novel t:1 t:2 due:2014-02-17"},
+                   "x (B) Outline chapter 5 +Novel @Computer due:2014-02-17 t:1 t:2"},
+        ChangeCase{"TheFrontIsWrittenAnew", "x 2020-01-01 (B)   a @x  b", Reopening(),
+                   "(B) a @x  b"},
         ChangeCase{"CompletingACompletedTaskKeepsItsDate", "x 2020-01-01 2019-01-01 done",
                    Completing(), "x 2020-01-01 2019-01-01 done", false},
         ChangeCase{"ReopeningDropsTheCompletionDate", "x 2026-12-17 2013-02-22 Pick up milk",
                    Reopening(), "2013-02-22 Pick up milk"},
         ChangeCase{"ReopeningWithoutDates", "x Pick up milk", Reopening(), "Pick up milk"},
         ChangeCase{"ReopeningAnOpenTask", "Pick up milk", Reopening(), "Pick up milk", false},
-        ChangeCase{"PriorityLetterIsSet", "(B) a @x", Prioritising("A"), "(A) a @x"},
+        ChangeCase{"PriorityLetterIsSet", "(B) a @x b", Prioritising("A"), "(A) a @x b"},
         ChangeCase{"EmptyPriorityRemovesIt", "(B) a", Prioritising(""), "a"},
         ChangeCase{"OtherPrioritiesAreRefused", "(B) a", Prioritising("b"), "(B) a", false},
         ChangeCase{"SamePriorityChangesNothing", "(B) a", Prioritising("B"), "(B) a", false},
-        ChangeCase{"TypedDescriptionReplacesTheOldOne", "2020-01-01 old text @home +p k:v",
+        // Any other change writes the line from the fields.
+        ChangeCase{"TypedDescriptionReplacesTheOldOne", "2020-01-01 old @home text +p k:v",
                    Typed("new text"), "2020-01-01 new text @home +p k:v"},
         ChangeCase{"TypedMarkersAreAddedToTheTasksOwn", "a @home +p k:v due:2020-01-01",
                    Typed("a @phone +p k:w k:v due:2021-02-03"),

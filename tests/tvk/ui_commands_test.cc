@@ -289,7 +289,8 @@ TEST_F(CommandTest, QuitStopsTheLoop) {
 TEST_F(CommandTest, CommentsAndUntouchedLinesSurviveCommands) {
   Start("# Groceries\nbuy milk\n\nmeet 10:30 Bob\nk:1 k:2 thing\n", "");
   Keys("jjx");
-  EXPECT_EQ(MainFile(), "# Groceries\nbuy milk\n\nmeet 10:30 Bob\nx thing k:1 k:2\n");
+  // The completed line keeps its words as written.
+  EXPECT_EQ(MainFile(), "# Groceries\nbuy milk\n\nmeet 10:30 Bob\nx k:1 k:2 thing\n");
 }
 
 }  // namespace
