@@ -114,9 +114,8 @@ std::string ResultsTable(const Figures& figures, const BenchData& data) {
   for (size_t tasks : kSizes) {
     auto load = cpu(Named("load_lists", tasks));
     auto spans = cpu(Named("floor_span_parse", tasks));
-    rows.push_back({"Todos::LoadLists: CPU time of all threads", Count(tasks), "cpu",
-                    Seconds(load), "span parse", Seconds(spans), Times(Ratio(load, spans)), "",
-                    ""});
+    rows.push_back({"Todos::LoadLists: CPU time of all threads", Count(tasks), "cpu", Seconds(load),
+                    "span parse", Seconds(spans), Times(Ratio(load, spans)), "", ""});
   }
   for (size_t tasks : kSizes) {
     auto save = real(Named("save", tasks));

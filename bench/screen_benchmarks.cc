@@ -18,7 +18,7 @@ constexpr int kHeight = 60;
 
 std::unique_ptr<UI> ScreenOver(tovik::Todos& todos) {
   auto ui = NewUI(todos, std::make_unique<tui::MemoryScreen>(kWidth, kHeight));
-  ui->app->Draw();
+  ui->app().Draw();
   return ui;
 }
 
@@ -29,7 +29,7 @@ void DrawFrame(benchmark::State& state, const BenchData* data, size_t tasks) {
     return;
   }
   std::unique_ptr<UI> ui = ScreenOver(todos);
-  for (auto _ : state) ui->app->Draw();
+  for (auto _ : state) ui->app().Draw();
 }
 
 void CompleteKey(benchmark::State& state, const BenchData* data, size_t tasks) {
@@ -42,22 +42,23 @@ void CompleteKey(benchmark::State& state, const BenchData* data, size_t tasks) {
   std::unique_ptr<UI> ui = ScreenOver(todos);
   // A main task in the middle of the list that has a twin.
   int row = -1;
-  for (size_t i = todos.MainList.size() / 2; i < todos.MainList.size() && row < 0; ++i) {
-    if (todos.MainToExec.contains(todos.MainList[i]->ID)) row = int(i);
+  for (size_t i = todos.List(tovik::Side::Main).size() / 2;
+       i < todos.List(tovik::Side::Main).size() && row < 0; ++i) {
+    if (todos.Links(tovik::Side::Main).contains(todos.List(tovik::Side::Main)[i]->ID)) row = int(i);
   }
-  for (size_t i = 0; i < todos.MainList.size() && row < 0; ++i) {
-    if (todos.MainToExec.contains(todos.MainList[i]->ID)) row = int(i);
+  for (size_t i = 0; i < todos.List(tovik::Side::Main).size() && row < 0; ++i) {
+    if (todos.Links(tovik::Side::Main).contains(todos.List(tovik::Side::Main)[i]->ID)) row = int(i);
   }
   if (row < 0) {
     state.SkipWithError("no main task has a twin");
     return;
   }
-  ui->todoList->Select(row, 0);
-  ui->app->Draw();
+  ui->pane(tovik::Side::Main).widget()->Select(row, 0);
+  ui->app().Draw();
   const tui::KeyEvent x{tui::Key::Rune, U'x'};
   for (auto _ : state) {
-    ui->app->Dispatch(x);
-    ui->app->Draw();
+    ui->app().Dispatch(x);
+    ui->app().Draw();
   }
 }
 

@@ -34,10 +34,10 @@ void CopyToDay(benchmark::State& state, const BenchData* data, size_t tasks) {
   }
   // Main tasks that are not on the day list yet, taken from all over the list.
   std::vector<int64_t> ids;
-  const size_t step = std::max<size_t>(1, todos.MainList.size() / 1000);
-  for (size_t i = 0; i < todos.MainList.size(); i += step) {
-    const int64_t id = todos.MainList[i]->ID;
-    if (!todos.MainToExec.contains(id)) ids.push_back(id);
+  const size_t step = std::max<size_t>(1, todos.List(tovik::Side::Main).size() / 1000);
+  for (size_t i = 0; i < todos.List(tovik::Side::Main).size(); i += step) {
+    const int64_t id = todos.List(tovik::Side::Main)[i]->ID;
+    if (!todos.Links(tovik::Side::Main).contains(id)) ids.push_back(id);
   }
   size_t next = 0;
   for (auto _ : state) {
@@ -48,10 +48,11 @@ void CopyToDay(benchmark::State& state, const BenchData* data, size_t tasks) {
       break;
     }
     // Back to 1,000 day tasks for the next round.
-    (void)todos.RemoveExecTaskByID(*added);
+    (void)todos.RemoveTask(tovik::Side::Day, *added);
     state.ResumeTiming();
   }
-  if (todos.MainList.size() != tasks) state.SkipWithError("the main list was added to");
+  if (todos.List(tovik::Side::Main).size() != tasks)
+    state.SkipWithError("the main list was added to");
 }
 
 }  // namespace

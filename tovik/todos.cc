@@ -137,181 +137,186 @@ std::string TempFileDirectory(const std::string& path) {
 
 }  // namespace
 
-Status Todos::LoadLists() {
-  return LoadLists(std::chrono::system_clock::now());
+Todos::Command::~Command() {
+  if (--todos_.commandDepth_ > 0) return;
+  StoreChange done = std::exchange(todos_.pending_, StoreChange{});
+  if (todos_.OnChange && (done.dayList || done.mainList || done.select || !done.events.empty())) {
+    todos_.OnChange(done);
+  }
 }
 
 Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
-  MainToExec.clear();
-  ExecToMain.clear();
+  Command command(*this);
+  day_ = {};
+  main_ = {};
   copiedFrom_.clear();
 
-  mainWatch_ = {};
-  execWatch_ = {};
-  auto main = getMainList(TodoDir);
-  if (!main) {
-    MainListPath.clear();
-    MainList = {};
-    return main.error();
-  }
-  MainListPath = std::move(main->path);
-  MainList = std::move(main->list);
-  mainWatch_.known = main->snapshot;
+  auto main = getMainList(todoDir_);
+  if (!main) return main.error();
+  main_.path = std::move(main->path);
+  main_.tasks = std::move(main->list);
+  main_.watch.known = main->snapshot;
 
-  auto exec = getExecList(TodoDir, startup);
-  if (!exec) {
-    ExecListPath.clear();
-    ExecList = {};
-    return exec.error();
-  }
-  ExecListPath = std::move(exec->path);
-  ExecList = std::move(exec->list);
-  execWatch_.known = exec->snapshot;
+  auto day = getExecList(todoDir_, startup);
+  if (!day) return day.error();
+  day_.path = std::move(day->path);
+  day_.tasks = std::move(day->list);
+  day_.watch.known = day->snapshot;
+  changed(Side::Day);
+  changed(Side::Main);
 
   // A run that was killed while saving may have left its temporary files behind; those of
   // another run's saves under way are left to it.
-  (void)tasks::RemoveStaleTempFiles(TempFileDirectory(MainListPath));
-  (void)tasks::RemoveStaleTempFiles(TempFileDirectory(ExecListPath));
+  (void)tasks::RemoveStaleTempFiles(TempFileDirectory(main_.path));
+  (void)tasks::RemoveStaleTempFiles(TempFileDirectory(day_.path));
 
   // Only now that both files read cleanly may the rebuild rewrite the main list.
   return rebuildLinkLists();
 }
 
-tasks::Result<int64_t> Todos::AddMainItem(std::string_view typed) {
+std::optional<int64_t> Todos::TwinOf(Side side, int64_t id) const {
+  const LinkMap& links = Links(side);
+  if (auto linked = links.find(id); linked != links.end()) return linked->second;
+  return std::nullopt;
+}
+
+tasks::Result<int64_t> Todos::AddTask(Side side, std::string_view typed) {
+  Command command(*this);
+  tasks::Result<int64_t> mainID = addToMain(typed);
+  if (!mainID || *mainID < 0 || side == Side::Main) return mainID;
+  return copyToDay(*mainID);
+}
+
+tasks::Result<int64_t> Todos::addToMain(std::string_view typed) {
   const std::string_view line = tasks::TrimLine(typed);
   if (line.empty()) return int64_t{-1};
   auto task = std::make_shared<TodoTask>(tasks::DecodeTaskLine(line));
   // Written as typed: the line is the user's, in the order they wrote its parts. Only when
   // that would not read back ("#12 fix @work" is a comment) is it written from its fields.
   task->Pristine = true;
-  if (Status asTyped = CheckLine(*task, MainList); !asTyped) {
+  if (Status asTyped = CheckLine(*task, main_.tasks); !asTyped) {
     task->Pristine = false;
-    if (!CheckLine(*task, MainList)) return refuse(true, asTyped).error();
+    if (!CheckLine(*task, main_.tasks)) return refuse(Side::Main, asTyped).error();
   }
-  if (TodoTaskPtr equal = FindEqual(MainList, *task)) return equal->ID;
-  task->ID = MainList.MaxID() + 1;
-  MainList.Append(task);
-  if (Status saved = saveMain(); !saved) return saved.error();
+  if (TodoTaskPtr equal = FindEqual(main_.tasks, *task)) return equal->ID;
+  task->ID = main_.tasks.MaxID() + 1;
+  main_.tasks.Append(task);
+  changed(Side::Main);
+  if (Status saved = saveList(Side::Main); !saved) return saved.error();
   return task->ID;
 }
 
-tasks::Result<int64_t> Todos::AddExecItem(std::string_view typed) {
-  tasks::Result<int64_t> mainID = AddMainItem(typed);
-  if (!mainID) return mainID;
-  if (*mainID < 0) return mainID;
-  return CopyToDay(*mainID);
+tasks::Result<int64_t> Todos::CopyToDay(int64_t mainID) {
+  Command command(*this);
+  return copyToDay(mainID);
 }
 
-tasks::Result<int64_t> Todos::CopyToDay(int64_t mainID) {
-  TodoTaskPtr mainTask = MainList.Find(mainID);
+tasks::Result<int64_t> Todos::copyToDay(int64_t mainID) {
+  TodoTaskPtr mainTask = main_.tasks.Find(mainID);
   if (!mainTask) return Error{"task not found"};
-  if (auto twin = MainToExec.find(mainID); twin != MainToExec.end()) return twin->second;
-  TodoTaskPtr copy = CopyForOtherList(*mainTask, ExecList.MaxID() + 1);
-  ExecList.Append(copy);
+  if (std::optional<int64_t> twin = TwinOf(Side::Main, mainID)) return *twin;
+  TodoTaskPtr copy = CopyForOtherList(*mainTask, day_.tasks.MaxID() + 1);
+  day_.tasks.Append(copy);
   copiedFrom_[copy->ID] = mainID;
+  changed(Side::Day);
   // A failed main-list write is not this operation's failure: the day list is what was
   // asked for, and the main list is written again with its next change.
   (void)rebuildLinkLists();
-  if (Status saved = saveExec(); !saved) return saved.error();
+  if (Status saved = saveList(Side::Day); !saved) return saved.error();
   return copy->ID;
 }
 
-Status Todos::RemoveMainTaskByID(int64_t id) {
+Status Todos::RemoveTask(Side side, int64_t id) {
+  Command command(*this);
   // The twin must be looked up before the rebuild forgets the link.
-  std::optional<int64_t> twinID;
-  if (auto link = MainToExec.find(id); link != MainToExec.end()) twinID = link->second;
+  const std::optional<int64_t> twinID = side == Side::Main ? TwinOf(side, id) : std::nullopt;
 
-  if (!RemoveKeepingComments(MainList, id)) return Error{"task not found"};
-  bool twinRemoved = twinID && RemoveKeepingComments(ExecList, *twinID);
+  if (!RemoveKeepingComments(record(side).tasks, id)) return Error{"task not found"};
+  changed(side);
+  const bool twinRemoved = twinID && RemoveKeepingComments(day_.tasks, *twinID);
+  if (twinRemoved) changed(Side::Day);
   (void)rebuildLinkLists();
 
-  if (Status saved = saveMain(); !saved) return saved;
-  if (twinRemoved) return saveExec();
+  if (Status saved = saveList(side); !saved) return saved;
+  if (twinRemoved) return saveList(Side::Day);
   return {};
 }
 
-Status Todos::RemoveExecTaskByID(int64_t id) {
-  if (!RemoveKeepingComments(ExecList, id)) return Error{"task not found"};
-  (void)rebuildLinkLists();
-  return saveExec();
-}
-
-Status Todos::Swap(bool main, size_t first, size_t second) {
-  TodoTaskList& list = main ? MainList : ExecList;
+Status Todos::Swap(Side side, size_t first, size_t second) {
+  Command command(*this);
+  TodoTaskList& list = record(side).tasks;
   if (first >= list.size() || second >= list.size()) return Error{"position out of range"};
   // The records move whole, with their IDs and the comments above them.
   std::swap(list.tasks()[first], list.tasks()[second]);
+  changed(side);
+  // The selection goes with the task that was at the second position.
+  pending_.select = TaskRef{side, list[first]->ID};
   (void)rebuildLinkLists();
-  return main ? saveMain() : saveExec();
+  return saveList(side);
 }
 
-Status Todos::ChangeTask(bool main, int64_t id, const tasks::TaskChange& change) {
-  TodoTaskList& own = main ? MainList : ExecList;
-  TodoTaskPtr task = own.Find(id);
+Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change) {
+  Command command(*this);
+  ListRecord& own = record(side);
+  ListRecord& other = record(Other(side));
+  TodoTaskPtr task = own.tasks.Find(id);
   if (!task) {
     Log("got an update event for task " + std::to_string(id) + " that wasn't in the main list");
     return Error{"task not found"};
   }
   TodoTaskPtr twin;
-  const LinkMap& links = main ? MainToExec : ExecToMain;
-  if (auto linked = links.find(id); linked != links.end()) {
-    twin = (main ? ExecList : MainList).Find(linked->second);
-  }
+  if (std::optional<int64_t> twinID = TwinOf(side, id)) twin = other.tasks.Find(*twinID);
 
   tasks::TaskChange dated = change;
   if (dated.completed && dated.completedOn.empty()) dated.completedOn = LocalDate(Now());
 
   // Both records are changed on copies first, so that a change that cannot be written
   // leaves neither half done.
-  TodoTask changed = *task;
-  const bool ownChanged = tasks::ApplyChange(dated, changed);
+  TodoTask changedTask = *task;
+  const bool ownChanged = tasks::ApplyChange(dated, changedTask);
   std::optional<TodoTask> changedTwin;
   if (twin) {
     changedTwin = *twin;
     if (!tasks::ApplyChange(dated, *changedTwin)) changedTwin.reset();
   }
   if (ownChanged) {
-    if (Status fits = CheckLine(changed, own); !fits) return refuse(main, fits);
+    if (Status fits = CheckLine(changedTask, own.tasks); !fits) return refuse(side, fits);
   }
   if (changedTwin) {
-    const TodoTaskList& other = main ? ExecList : MainList;
-    if (Status fits = CheckLine(*changedTwin, other); !fits) return refuse(!main, fits);
+    if (Status fits = CheckLine(*changedTwin, other.tasks); !fits) {
+      return refuse(Other(side), fits);
+    }
   }
 
   Status result;
   if (ownChanged) {
-    *task = std::move(changed);
-    if (Status saved = main ? saveMain() : saveExec(); !saved) {
-      Log("error saving list: " + saved.error().message);
-      result = saved;
-    }
+    *task = std::move(changedTask);
+    changed(side);
+    result = saveList(side);
   }
   if (changedTwin) {
     *twin = std::move(*changedTwin);
-    if (Status saved = main ? saveExec() : saveMain(); !saved) {
-      Log("error saving list: " + saved.error().message);
-      if (result.ok()) result = saved;
-    }
+    changed(Other(side));
+    if (Status saved = saveList(Other(side)); !saved && result.ok()) result = saved;
   }
   return result;
 }
 
-size_t Todos::TypedTextRoom(bool main, std::optional<int64_t> id) const {
-  const TodoTaskList& list = main ? MainList : ExecList;
+size_t Todos::TypedTextRoom(Side side, std::optional<int64_t> id) const {
+  const TodoTaskList& list = List(side);
   auto lineEnd = [&](tasks::LineEnd end) {
     if (end == tasks::LineEnd::Unset) end = list.NewLineEnd;
     return end == tasks::LineEnd::CrLf ? size_t{1} : size_t{0};
   };
-  if (!id) return tasks::kMaxLineBytes - lineEnd(tasks::LineEnd::Unset);
-  TodoTaskPtr task = list.Find(*id);
+  TodoTaskPtr task = id ? list.Find(*id) : nullptr;
   if (!task) return tasks::kMaxLineBytes - lineEnd(tasks::LineEnd::Unset);
   const size_t rest = tasks::EncodeTaskLine(*task).size() - task->Todo.size() + lineEnd(task->End);
   return rest < tasks::kMaxLineBytes ? tasks::kMaxLineBytes - rest : 0;
 }
 
 Status Todos::rebuildLinkLists() {
-  MainToExec.clear();
-  ExecToMain.clear();
+  main_.twins.clear();
+  day_.twins.clear();
 
   // Each day-list text gets a slot for the main-list tasks with that text; one pass over the
   // main list fills the slots. Indexing the short day list rather than the main list keeps
@@ -319,16 +324,16 @@ Status Todos::rebuildLinkLists() {
   // the records' own Todo text, which nothing changes while this runs. The tasks that day
   // tasks were copied from are found in the same pass.
   std::unordered_map<std::string_view, std::vector<const TodoTask*>> withText;
-  withText.reserve(ExecList.size());
+  withText.reserve(day_.tasks.size());
   std::unordered_map<int64_t, const TodoTask*> copySources;
-  for (const auto& dayTask : ExecList) {
+  for (const auto& dayTask : day_.tasks) {
     withText.emplace(dayTask->Todo, std::vector<const TodoTask*>{});
     if (auto source = copiedFrom_.find(dayTask->ID); source != copiedFrom_.end()) {
       copySources.emplace(source->second, nullptr);
     }
   }
   if (!withText.empty()) {
-    for (const auto& task : MainList) {
+    for (const auto& task : main_.tasks) {
       if (auto slot = withText.find(task->Todo); slot != withText.end()) {
         slot->second.push_back(task.get());
       }
@@ -339,16 +344,17 @@ Status Todos::rebuildLinkLists() {
   }
 
   LinkMap stillCopied;
-  int64_t nextMainID = MainList.MaxID() + 1;
+  int64_t nextMainID = main_.tasks.MaxID() + 1;
   bool mainAppended = false;
-  for (const auto& dayTask : ExecList) {
+  for (const auto& dayTask : day_.tasks) {
     const TodoTask* twin = nullptr;
     if (auto source = copiedFrom_.find(dayTask->ID); source != copiedFrom_.end()) {
       twin = copySources[source->second];
-      if (twin != nullptr && twin->Todo == dayTask->Todo)
+      if (twin != nullptr && twin->Todo == dayTask->Todo) {
         stillCopied.insert(*source);
-      else
+      } else {
         twin = nullptr;
+      }
     }
     std::vector<const TodoTask*>& candidates = withText.find(dayTask->Todo)->second;
     if (twin == nullptr) {
@@ -364,39 +370,34 @@ Status Todos::rebuildLinkLists() {
       Log("error: exec list task " + Quote(tasks::EncodeTaskLine(*dayTask)) +
           " not found in main list; adding");
       TodoTaskPtr added = CopyForOtherList(*dayTask, nextMainID++);
-      MainList.Append(added);
+      main_.tasks.Append(added);
       // Later day-list tasks with the same text link to this new twin.
       candidates.push_back(added.get());
       twin = added.get();
       mainAppended = true;
     }
-    MainToExec[twin->ID] = dayTask->ID;
-    ExecToMain[dayTask->ID] = twin->ID;
+    main_.twins[twin->ID] = dayTask->ID;
+    day_.twins[dayTask->ID] = twin->ID;
   }
   copiedFrom_ = std::move(stillCopied);
 
-  if (mainAppended) return saveMain();
-  return {};
+  if (!mainAppended) return {};
+  changed(Side::Main);
+  return saveList(Side::Main);
 }
 
-Status Todos::saveMain() {
-  return saveList(true);
-}
-
-Status Todos::saveExec() {
-  return saveList(false);
-}
-
-Status Todos::saveList(bool main) {
-  const std::string& path = main ? MainListPath : ExecListPath;
-  const TodoTaskList& list = main ? MainList : ExecList;
-  FileWatch& watch = main ? mainWatch_ : execWatch_;
-  if (path.empty())
-    return Error{main ? "main list has no file to write to" : "exec list has no file to write to"};
+Status Todos::saveList(Side side) {
+  ListRecord& list = record(side);
+  const std::string& path = list.path;
+  FileWatch& watch = list.watch;
+  if (path.empty()) {
+    return Error{side == Side::Main ? "main list has no file to write to"
+                                    : "exec list has no file to write to"};
+  }
 
   auto fail = [&](std::string message) -> Status {
     watch.unsaved = true;
-    report(StoreEvent::Kind::SaveFailed, main, "not saved: " + message);
+    report(StoreEvent::Kind::SaveFailed, side, "not saved: " + message);
     return Error{std::move(message)};
   };
 
@@ -407,7 +408,7 @@ Status Todos::saveList(bool main) {
   if (!watch.broken.empty()) {
     // The reason already names the file and line.
     std::string message = "mend it first: " + watch.broken;
-    report(StoreEvent::Kind::SaveFailed, main, "not saved: " + message);
+    report(StoreEvent::Kind::SaveFailed, side, "not saved: " + message);
     return Error{std::move(message)};
   }
 
@@ -428,7 +429,7 @@ Status Todos::saveList(bool main) {
     if (read->exists && (!watch.known.exists || read->hash != watch.known.hash)) {
       auto kept = tasks::KeepCopy(ConflictCopyPath(path), onDisk);
       if (!kept) return fail("could not keep the other version: " + kept.error().message);
-      reportConflict(main, *kept);
+      reportConflict(side, *kept);
     }
     seen = *read;
   }
@@ -436,38 +437,38 @@ Status Todos::saveList(bool main) {
   // Another program may still rename its version into place while this one is written:
   // the replacement then finds it in the place of the version seen, and keeps it.
   tasks::ReplaceOptions options{.seen = seen, .keepAs = ConflictCopyPath(path)};
-  auto written = tasks::ReplaceTaskList(list, path, options);
+  auto written = tasks::ReplaceTaskList(list.tasks, path, options);
   lock->Release();
   if (!written) return fail(written.error().message);
-  if (!written->keptAs.empty()) reportConflict(main, written->keptAs);
+  if (!written->keptAs.empty()) reportConflict(side, written->keptAs);
   // Our own version, as written: a look at the path could already find the next writer's.
   watch.known = written->written;
   watch.unsaved = false;
-  report(StoreEvent::Kind::Saved, main, tasks::EscapeControls(path));
+  report(StoreEvent::Kind::Saved, side, tasks::EscapeControls(path));
   return {};
 }
 
-void Todos::reportConflict(bool main, const std::string& copy) {
-  const std::string& path = main ? MainListPath : ExecListPath;
-  report(StoreEvent::Kind::Conflict, main,
-         tasks::EscapeControls(BaseName(path)) +
+void Todos::reportConflict(Side side, const std::string& copy) {
+  report(StoreEvent::Kind::Conflict, side,
+         tasks::EscapeControls(BaseName(record(side).path)) +
              " was changed by another program; its version is kept as " +
              tasks::EscapeControls(BaseName(copy)));
 }
 
 bool Todos::CheckForChanges() {
-  bool reloaded = reloadIfChanged(true);
-  reloaded = reloadIfChanged(false) || reloaded;
+  Command command(*this);
+  bool reloaded = reloadIfChanged(Side::Main);
+  reloaded = reloadIfChanged(Side::Day) || reloaded;
   if (reloaded) (void)rebuildLinkLists();
   return reloaded;
 }
 
-bool Todos::reloadIfChanged(bool main) {
-  const std::string& path = main ? MainListPath : ExecListPath;
-  FileWatch& watch = main ? mainWatch_ : execWatch_;
-  if (path.empty()) return false;
+bool Todos::reloadIfChanged(Side side) {
+  ListRecord& list = record(side);
+  FileWatch& watch = list.watch;
+  if (list.path.empty()) return false;
 
-  auto current = tasks::StatFile(path);
+  auto current = tasks::StatFile(list.path);
   // A file that cannot be looked at, or that has gone (a sync tool replacing it), is waited
   // for: the lists in memory stay as they are.
   if (!current || !current->exists) return false;
@@ -477,11 +478,11 @@ bool Todos::reloadIfChanged(bool main) {
   // the other version as a conflict copy.
   if (watch.unsaved) return false;
 
-  auto loaded = ReadListFile(path);
+  auto loaded = ReadListFile(list.path);
   if (!loaded) {
     watch.broken = loaded.error().message;
     watch.brokenAt = *current;
-    report(StoreEvent::Kind::ReloadFailed, main, "not reloaded: " + watch.broken);
+    report(StoreEvent::Kind::ReloadFailed, side, "not reloaded: " + watch.broken);
     return false;
   }
   const bool sameContent = watch.known.exists && loaded->snapshot.hash == watch.known.hash;
@@ -491,21 +492,24 @@ bool Todos::reloadIfChanged(bool main) {
   watch.brokenAt = {};
   if (sameContent && !wasBroken) return false;
 
-  (main ? MainList : ExecList) = std::move(loaded->list);
+  list.tasks = std::move(loaded->list);
+  changed(side);
   // The tasks are numbered anew: the IDs that remembered copies no longer mean them.
   copiedFrom_.clear();
-  report(StoreEvent::Kind::Reloaded, main,
-         "reloaded " + tasks::EscapeControls(BaseName(path)) + ": changed by another program");
+  report(StoreEvent::Kind::Reloaded, side,
+         "reloaded " + tasks::EscapeControls(BaseName(list.path)) + ": changed by another program");
   return true;
 }
 
-Status Todos::refuse(bool main, Status why) {
-  report(StoreEvent::Kind::Refused, main, "not done: " + why.error().message);
+Status Todos::refuse(Side side, Status why) {
+  report(StoreEvent::Kind::Refused, side, "not done: " + why.error().message);
   return why;
 }
 
-void Todos::report(StoreEvent::Kind kind, bool main, std::string message) {
-  if (OnEvent) OnEvent(StoreEvent{kind, main, std::move(message)});
+void Todos::report(StoreEvent::Kind kind, Side side, std::string message) {
+  // Failures and kept copies go to the log as well: it outlives the screen.
+  if (kind != StoreEvent::Kind::Saved && kind != StoreEvent::Kind::Reloaded) Log(message);
+  pending_.events.push_back(StoreEvent{kind, side, std::move(message)});
 }
 
 }  // namespace tovik

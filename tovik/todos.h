@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "tasks/file_snapshot.h"
 #include "tasks/result.h"
@@ -17,7 +18,14 @@
 
 namespace tovik {
 
-// What the store tells the screen about its files, as it happens.
+// Which of the two lists: the day list of the start-up date, or the main list "todo.txt".
+enum class Side { Day, Main };
+
+constexpr Side Other(Side side) {
+  return side == Side::Day ? Side::Main : Side::Day;
+}
+
+// What happened to a list file, for the user.
 struct StoreEvent {
   enum class Kind {
     Saved,         // a list was written
@@ -28,77 +36,89 @@ struct StoreEvent {
     Refused,       // a command was not carried out: what it would write could not be read back
   };
   Kind kind;
-  bool main;            // the main list, or the day list
+  Side side;
   std::string message;  // for the user; names the file
+};
+
+// A task of one of the lists.
+struct TaskRef {
+  Side side;
+  int64_t id;
+};
+
+// What one command of the store did, or one look at the files that read a list again: told
+// to the screen once, when it is over.
+struct StoreChange {
+  bool dayList = false;   // the day list's tasks were added, removed, moved or changed
+  bool mainList = false;  // the same for the main list
+  // The task the selection goes to: a task the command moved.
+  std::optional<TaskRef> select;
+  std::vector<StoreEvent> events;  // what happened to the files, in order
+
+  bool Changed(Side side) const { return side == Side::Day ? dayList : mainList; }
 };
 
 // Links between twins: a task's ID on one list to the ID of its twin on the other.
 using LinkMap = std::unordered_map<int64_t, int64_t>;
 
-// The store: the main list and the day ("exec") list of the start-up date, their files,
-// and the links between twins. A day-list task's twin is a main-list task with the same
-// description: the one that is equal in every field, or else the first; a task copied to the
-// day list stays the twin of the task it was copied from. It owns every task record of
-// both lists and is the only writer of list files: each operation that changes a list
-// rewrites that list's file before it returns. The UI reads the fields directly; after an
-// add, remove or swap it must read the lists again, since the sequences may be replaced.
-struct Todos {
-  Todos() = default;
-  explicit Todos(std::string todoDir) : TodoDir(std::move(todoDir)) {}
-
-  std::string TodoDir;  // the directory from the command line, or empty
-  std::string MainListPath;
-  tasks::TodoTaskList MainList;
-  std::string ExecListPath;
-  tasks::TodoTaskList ExecList;
-  LinkMap MainToExec;  // main-list ID -> day-list ID of its twin (the last one, if several)
-  LinkMap ExecToMain;  // day-list ID -> main-list ID of its twin
+// The store: the main list and the day list of the start-up date, their files, and the
+// links between twins. A day-list task's twin is a main-list task with the same description:
+// the one that is equal in every field, or else the first; a task copied to the day list
+// stays the twin of the task it was copied from.
+//
+// It owns every task record of both lists and is the only writer of list files. Each
+// command is one unit: it changes a task and its twin, writes the lists it changed, and
+// then tells OnChange once what it did. Every failure is told that way (and logged), and
+// also returned. The screen reads the lists through List(); a command may replace a list's
+// sequence, which the screen sees in its StoreChange.
+class Todos {
+ public:
+  explicit Todos(std::string todoDir = "") : todoDir_(std::move(todoDir)) {}
 
   // Reads both lists and links the twins; day-list tasks without a twin are appended to the
   // main list, which is then written. A failure names the file, line and problem; after it
-  // no file has been written and no links exist.
-  tasks::Status LoadLists();
-  // The same with the start-up time given: the day list is the one of its local date for
-  // the whole run.
-  tasks::Status LoadLists(std::chrono::system_clock::time_point startup);
+  // no file has been written and no links exist. The day list is the one of the local date
+  // of `startup` for the whole run.
+  tasks::Status LoadLists(
+      std::chrono::system_clock::time_point startup = std::chrono::system_clock::now());
 
-  // Adds the task the user typed to the main list, and writes it. The text is read like a
-  // line of the file and written as typed. A blank text adds nothing and gives -1; a task
-  // equal in every field to one on the list adds nothing and gives that task's ID; a text
-  // that would make a line longer than a list file may hold is refused.
-  tasks::Result<int64_t> AddMainItem(std::string_view typed);
-  // The same, and the task (or the equal one found) is copied to the day list as by
-  // CopyToDay. Gives the day-list ID.
-  tasks::Result<int64_t> AddExecItem(std::string_view typed);
+  // The directory named on the command line, or empty.
+  const std::string& TodoDir() const { return todoDir_; }
+  const tasks::TodoTaskList& List(Side side) const { return record(side).tasks; }
+  const std::string& Path(Side side) const { return record(side).path; }
+  // A task's ID on this side to the ID of its twin on the other (a main task with several
+  // day twins maps to the last of them).
+  const LinkMap& Links(Side side) const { return record(side).twins; }
+  std::optional<int64_t> TwinOf(Side side, int64_t id) const;
+
+  // How many bytes a typed text may have so that the task's line still fits in a list file,
+  // its line end counted: for a new task (no ID), or for the description of the task `id`,
+  // whose other fields take their share of the line.
+  size_t TypedTextRoom(Side side, std::optional<int64_t> id = std::nullopt) const;
+
+  // Adds the task the user typed to the main list, and from the day side also a copy of it
+  // to the day list (as CopyToDay). The text is read like a line of the file and written as
+  // typed. A blank text adds nothing and gives -1; a task equal in every field to one on the
+  // main list adds nothing there and that task stands in for it. Text that would not read
+  // back as the task (too long, a comment) is refused. Gives the ID on the given side.
+  tasks::Result<int64_t> AddTask(Side side, std::string_view typed);
   // Puts a copy of the main-list task on the day list, with all its fields (its line is the
   // main task's line), linked to it for the rest of the run, and writes the day list. A task
   // that has a twin on the day list already adds nothing and gives the twin's ID.
   tasks::Result<int64_t> CopyToDay(int64_t mainID);
-
-  // Removes the main-list task and its day-list twin, relinks, and writes the main list,
-  // then the day list when a twin went. "task not found" when no task has the ID.
-  tasks::Status RemoveMainTaskByID(int64_t id);
-  // Removes the day-list task (its main-list twin stays), relinks, writes the day list.
-  tasks::Status RemoveExecTaskByID(int64_t id);
-
-  // Exchanges the tasks at two positions (from 0) of the main list (main) or the day list,
-  // relinks and writes that list. Positions outside the list change nothing and fail.
-  tasks::Status Swap(bool main, size_t first, size_t second);
-
-  // Applies one command's change to a task of the main list (main) or the day list and to
-  // its twin: the twin takes the fields the change names and keeps its others. Writes each
-  // list whose task changed, the task's own list first; nothing is written when nothing
-  // changed. A change that would make a line longer than a list file may hold changes
-  // nothing and fails. A completion without a date is dated today (Now). Links stay.
-  tasks::Status ChangeTask(bool main, int64_t id, const tasks::TaskChange& change);
-
-  // How many bytes a typed text may have so that the task's line still fits in a list file:
-  // for a new task (no ID), or for the description of the task `id` of the main list (main)
-  // or the day list, whose other fields take their share of the line.
-  size_t TypedTextRoom(bool main, std::optional<int64_t> id = std::nullopt) const;
-
-  // The clock that dates completions; tests set their own.
-  std::function<std::chrono::system_clock::time_point()> Now = std::chrono::system_clock::now;
+  // Removes the task, relinks and writes its list. A main-list task takes its day-list twin
+  // along (the day list is written after the main list); a day-list task's twin stays.
+  // "task not found" when no task has the ID.
+  tasks::Status RemoveTask(Side side, int64_t id);
+  // Exchanges the tasks at two positions (from 0) of the list, relinks and writes it; the
+  // selection goes with the task that was at the second position. Positions outside the
+  // list change nothing and fail.
+  tasks::Status Swap(Side side, size_t first, size_t second);
+  // Applies one command's change to a task and to its twin: the twin takes the fields the
+  // change names and keeps its others. Writes each list whose task changed, the task's own
+  // list first; nothing is written when nothing changed. A change that would not read back
+  // changes neither task. A completion without a date is dated today (Now). Links stay.
+  tasks::Status ChangeTask(Side side, int64_t id, const tasks::TaskChange& change);
 
   // Looks whether another program changed a list file since the store last read or wrote
   // it, and reads such a list again (tasks numbered anew, links rebuilt). A list with a
@@ -107,8 +127,13 @@ struct Todos {
   // taken as emptied. Gives true when a list was reloaded.
   bool CheckForChanges();
 
-  // Told of saves, failed saves, conflicts and reloads.
-  std::function<void(const StoreEvent&)> OnEvent;
+  // Moves where a list is saved from now on (tests make saves fail with it).
+  void SetPath(Side side, std::string path) { record(side).path = std::move(path); }
+
+  // Told what each command did, once it is over.
+  std::function<void(const StoreChange&)> OnChange;
+  // The clock that dates completions; tests set their own.
+  std::function<std::chrono::system_clock::time_point()> Now = std::chrono::system_clock::now;
 
  private:
   // What the store knows of one list file beyond its tasks.
@@ -119,24 +144,50 @@ struct Todos {
     tasks::FileSnapshot brokenAt;  // which version that was
   };
 
+  // One list: its file, its tasks, the links of its tasks to their twins, and what the
+  // store knows of the file.
+  struct ListRecord {
+    std::string path;
+    tasks::TodoTaskList tasks;
+    LinkMap twins;
+    FileWatch watch;
+  };
+
+  // A command under way: the outermost one tells OnChange what all of it did when it ends.
+  class Command {
+   public:
+    explicit Command(Todos& todos) : todos_(todos) { ++todos_.commandDepth_; }
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+   private:
+    Todos& todos_;
+  };
+
+  ListRecord& record(Side side) { return side == Side::Day ? day_ : main_; }
+  const ListRecord& record(Side side) const { return side == Side::Day ? day_ : main_; }
+
+  tasks::Result<int64_t> addToMain(std::string_view typed);
+  tasks::Result<int64_t> copyToDay(int64_t mainID);
   tasks::Status rebuildLinkLists();
-  tasks::Status saveList(bool main);
-  void reportConflict(bool main, const std::string& copy);
-  bool reloadIfChanged(bool main);
-  void report(StoreEvent::Kind kind, bool main, std::string message);
+  tasks::Status saveList(Side side);
+  void reportConflict(Side side, const std::string& copy);
+  bool reloadIfChanged(Side side);
+  void report(StoreEvent::Kind kind, Side side, std::string message);
   // Tells the screen why a command was not carried out, and gives the reason back.
-  tasks::Status refuse(bool main, tasks::Status why);
+  tasks::Status refuse(Side side, tasks::Status why);
+  void changed(Side side) { (side == Side::Day ? pending_.dayList : pending_.mainList) = true; }
 
-  FileWatch mainWatch_;
-  FileWatch execWatch_;
-
+  std::string todoDir_;
+  ListRecord day_;
+  ListRecord main_;
   // Day-list ID -> the main-list ID of the task it was copied from. Such a pair stays linked
   // whatever other tasks share its description, until either is removed or its list read
   // again (which numbers the tasks anew).
   LinkMap copiedFrom_;
-
-  tasks::Status saveMain();
-  tasks::Status saveExec();
+  StoreChange pending_;  // what the command under way did so far
+  int commandDepth_ = 0;
 };
 
 }  // namespace tovik

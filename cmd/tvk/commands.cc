@@ -12,7 +12,9 @@
 namespace tvk {
 namespace {
 
+using tasks::TaskChange;
 using tasks::TodoTask;
+using tovik::Side;
 using tui::Key;
 using tui::KeyEvent;
 
@@ -38,66 +40,105 @@ std::optional<std::string> LoweredPriority(const TodoTask& task) {
   return std::nullopt;
 }
 
-void ChangePriority(UI& ui, bool day, bool raise) {
-  ui.changeTask(day, [raise](const TodoTask& task) {
-    std::optional<tasks::TaskChange> change;
+// The task the pane's selection stands on, or null (a selection past the last task, left
+// so by a deletion, stands on none: the row commands then do nothing).
+tasks::TodoTaskPtr Selected(UI& ui, Side side) {
+  return ui.pane(side).SelectedTask(ui.todos().List(side));
+}
+
+// A change worked out from the selected task and carried out by the store, which gives it to
+// the task's twin as well; nothing when the command has nothing to change (+ on A).
+void ChangeSelected(UI& ui, Side side,
+                    const std::function<std::optional<TaskChange>(const TodoTask&)>& changeFor) {
+  tasks::TodoTaskPtr task = Selected(ui, side);
+  if (!task) return;
+  if (std::optional<TaskChange> change = changeFor(*task)) {
+    (void)ui.todos().ChangeTask(side, task->ID, *change);
+  }
+}
+
+void ChangePriority(UI& ui, Side side, bool raise) {
+  ChangeSelected(ui, side, [raise](const TodoTask& task) {
+    std::optional<TaskChange> change;
     std::optional<std::string> priority = raise ? RaisedPriority(task) : LoweredPriority(task);
     if (priority) change.emplace().priority = std::move(priority);
     return change;
   });
 }
 
-void ToggleCompleted(UI& ui, bool day) {
-  ui.changeTask(day, [](const TodoTask& task) {
-    std::optional<tasks::TaskChange> change{std::in_place};
+void ToggleCompleted(UI& ui, Side side) {
+  ChangeSelected(ui, side, [](const TodoTask& task) {
+    std::optional<TaskChange> change{std::in_place};
     change->completed = !task.Completed;
     return change;
   });
 }
 
+// e and Enter: the prompt holds the description; the answer is read like a line and finds
+// the task (and its twin) by ID, whatever happened to the rows meanwhile.
+void Edit(UI& ui, Side side) {
+  tasks::TodoTaskPtr task = Selected(ui, side);
+  if (!task) return;
+  ui.prompt().Open(
+      " Edit task ", task->Todo,
+      [&ui, side, id = task->ID, text = task->Todo](const std::string& entered) {
+        // Read as a line, an unchanged text could still change the task: a description
+        // that begins with "x " (behind a priority) would complete it.
+        if (entered == text) return;
+        (void)ui.todos().ChangeTask(side, id, tasks::ChangeFromTypedText(entered));
+      },
+      ui.todos().TypedTextRoom(side, task->ID));
+}
+
+// D and Delete: from the main pane the task's twin goes too.
+void Delete(UI& ui, Side side) {
+  if (tasks::TodoTaskPtr task = Selected(ui, side)) (void)ui.todos().RemoveTask(side, task->ID);
+}
+
+// Space: the main pane's selected task goes to the day list, whichever pane has the focus,
+// and the main pane's selection moves down a row.
+void CopyToDay(UI& ui, Side) {
+  ListPane& main = ui.pane(Side::Main);
+  const int row = main.SelectedRow();
+  tasks::TodoTaskPtr task = Selected(ui, Side::Main);
+  if (!task) return;
+  // A failed write leaves the copy in memory; the status line says why it is not on disk.
+  (void)ui.todos().CopyToDay(task->ID);
+  if (size_t(row) + 1 < ui.todos().List(Side::Main).size()) main.Select(row + 1);
+}
+
 // J and K: the task changes places with its neighbour, and the selection goes with it.
-void MoveTask(UI& ui, bool day, int by) {
-  tui::TableView* pane = ui.pane(day);
-  tui::TableSelection selection = pane->GetSelection();
-  const int row = selection.row;
-  const int rows = pane->GetRowCount();
+void MoveTask(UI& ui, Side side, int by) {
+  ListPane& pane = ui.pane(side);
+  const int row = pane.SelectedRow();
+  const int rows = int(ui.todos().List(side).size());
   if (row < 0 || row >= rows || row + by < 0 || row + by >= rows) return;
-  (void)ui.todos.Swap(!day, size_t(row + by), size_t(row));
-  day ? ui.refreshExec() : ui.refreshMain();
-  pane->Select(row + by, selection.column);
+  // The store puts the selection on the task at its new place.
+  (void)ui.todos().Swap(side, size_t(row + by), size_t(row));
 }
 
 // j and k: the next or previous task, without wrapping.
-void SelectNext(UI& ui, bool day, int by) {
-  tui::TableView* pane = ui.pane(day);
-  tui::TableSelection selection = pane->GetSelection();
-  const int row = selection.row;
-  if (by > 0 && row <= pane->GetRowCount() - 2) pane->Select(row + 1, selection.column);
-  if (by < 0 && row > 0) pane->Select(row - 1, selection.column);
+void SelectNext(UI& ui, Side side, int by) {
+  ListPane& pane = ui.pane(side);
+  const int row = pane.SelectedRow();
+  const int rows = int(ui.todos().List(side).size());
+  if (by > 0 && row <= rows - 2) pane.Select(row + 1);
+  if (by < 0 && row > 0) pane.Select(row - 1);
 }
 
-void NewTask(UI& ui, bool day) {
-  ui.prompt(
+// n: from the day pane the new task goes to both lists.
+void NewTask(UI& ui, Side side) {
+  tovik::Todos& todos = ui.todos();
+  // From the day pane the task goes to both lists: its line must fit in each.
+  const size_t room =
+      side == Side::Day ? std::min(todos.TypedTextRoom(Side::Main), todos.TypedTextRoom(Side::Day))
+                        : todos.TypedTextRoom(Side::Main);
+  ui.prompt().Open(
       " New task ", "",
-      [&ui, day](const std::string& text) {
-        if (day) {
-          (void)ui.todos.AddExecItem(text);
-          ui.refreshExec();
-        } else {
-          (void)ui.todos.AddMainItem(text);
-        }
-        ui.refreshMain();
-      },
-      // From the day pane the task goes to both lists: its line must fit in each.
-      day ? std::min(ui.todos.TypedTextRoom(true), ui.todos.TypedTextRoom(false))
-          : ui.todos.TypedTextRoom(true));
+      [&todos, side](const std::string& text) { (void)todos.AddTask(side, text); }, room);
 }
 
-void SwitchPane(UI& ui, bool day) {
-  ui.app->SetFocus(day ? ui.todoList : ui.execList);
-}
-
-void Nothing(UI&, bool) {}
+void Nothing(UI&, Side) {}
 
 std::vector<Command> MakeCommands() {
   return {
@@ -107,56 +148,56 @@ std::vector<Command> MakeCommands() {
        "`e`, Enter",
        "edit the task (and its twin)",
        Scope::Panes,
-       [](UI& ui, bool day) { ui.edit(day); }},
+       Edit},
       {{Char(' ')},
        "Space",
        "Make exec task",
        "Space",
        "copy the main pane's selected task to the day list, then move down",
        Scope::Panes,
-       [](UI& ui, bool) { ui.clone(); }},
+       CopyToDay},
       {{Code(Key::Tab)},
        "Tab",
        "Jump between lists",
        "Tab",
        "switch between the panes",
        Scope::Panes,
-       SwitchPane},
+       [](UI& ui, Side) { ui.SwitchPane(); }},
       {{Char('D'), Code(Key::Delete)},
        "D,Delete",
        "Delete task",
        "`D`, Delete",
        "delete the task (from the main pane: also its twin)",
        Scope::Panes,
-       [](UI& ui, bool day) { ui.deleteTask(day); }},
+       Delete},
       {{Char('J')},
        "J",
        "Move task down",
        "`J`",
        "move the task down",
        Scope::Panes,
-       [](UI& ui, bool day) { MoveTask(ui, day, +1); }},
+       [](UI& ui, Side side) { MoveTask(ui, side, +1); }},
       {{Char('K')},
        "K",
        "Move task up",
        "`K`",
        "move the task up",
        Scope::Panes,
-       [](UI& ui, bool day) { MoveTask(ui, day, -1); }},
+       [](UI& ui, Side side) { MoveTask(ui, side, -1); }},
       {{Char('j')},
        "j,↓",
        "Next task",
        "`j`, Down",
        "next task",
        Scope::Panes,
-       [](UI& ui, bool day) { SelectNext(ui, day, +1); }},
+       [](UI& ui, Side side) { SelectNext(ui, side, +1); }},
       {{Char('k')},
        "k,↑",
        "Previous task",
        "`k`, Up",
        "previous task",
        Scope::Panes,
-       [](UI& ui, bool day) { SelectNext(ui, day, -1); }},
+       [](UI& ui, Side side) { SelectNext(ui, side, -1); }},
       // The pane's own navigation: listed under j and k in the help, and here for the README.
       {{Code(Key::Down)}, "", "", "", "", Scope::Panes, nullptr},
       {{Code(Key::Up)}, "", "", "", "", Scope::Panes, nullptr},
@@ -182,7 +223,7 @@ std::vector<Command> MakeCommands() {
        "`q`, Ctrl-C",
        "quit",
        Scope::Panes,
-       [](UI& ui, bool) { ui.Stop(); }},
+       [](UI& ui, Side) { ui.Stop(); }},
       {{Char('n')},
        "n",
        "Add new task",
@@ -208,14 +249,14 @@ std::vector<Command> MakeCommands() {
        "`+`",
        "raise the priority",
        Scope::Panes,
-       [](UI& ui, bool day) { ChangePriority(ui, day, true); }},
+       [](UI& ui, Side side) { ChangePriority(ui, side, true); }},
       {{Char('-')},
        "-",
        "Decrease priority",
        "`-`",
        "lower the priority",
        Scope::Panes,
-       [](UI& ui, bool day) { ChangePriority(ui, day, false); }},
+       [](UI& ui, Side side) { ChangePriority(ui, side, false); }},
       {{Char('/')}, "/", "Search (wraps)", "", "", Scope::Panes, Nothing},
       {{Char('h'), Char('?')},
        "h,?",
@@ -223,14 +264,14 @@ std::vector<Command> MakeCommands() {
        "`h`, `?`",
        "help",
        Scope::Panes,
-       [](UI& ui, bool) { ui.ShowHelp(); }},
+       [](UI& ui, Side) { ui.ShowHelp(); }},
       {{Code(Key::Escape)},
        "Escape",
        "Close help",
        "Escape",
        "close the help",
        Scope::Help,
-       [](UI& ui, bool) { ui.HideHelp(); }},
+       [](UI& ui, Side) { ui.HideHelp(); }},
   };
 }
 

@@ -4,11 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tovik/todos.h"
 #include "tui/event.h"
 
 namespace tvk {
 
-struct UI;
+class UI;
 
 // Where a command's keys work.
 enum class Scope {
@@ -29,9 +30,9 @@ struct Command {
   std::string_view readmeKeys;  // as the README's key table writes them
   std::string_view readme;
   Scope scope = Scope::Panes;
-  // Runs the command; `day` tells which pane had the focus. Empty for keys that the pane's
-  // own navigation handles (it gets them passed on).
-  std::function<void(UI& ui, bool day)> run;
+  // Runs the command on the pane of the side that had the focus. Empty for keys that the
+  // pane's own navigation handles (it gets them passed on).
+  std::function<void(UI& ui, tovik::Side side)> run;
 };
 
 // Every command, in the order of the help overlay and the README.

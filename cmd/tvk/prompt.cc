@@ -1,10 +1,11 @@
-// The one-line prompt laid over the panes: a titled 80x3 box in the middle of the screen.
-#include <limits>
+#include "cmd/tvk/prompt.h"
+
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "cmd/tvk/ui.h"
 #include "tui/flex.h"
+#include "tui/grid.h"
 #include "tui/input_field.h"
 
 namespace tvk {
@@ -23,9 +24,13 @@ std::string WithThousands(size_t n) {
 
 }  // namespace
 
-void UI::prompt(const std::string& title, const std::string& initial,
-                std::function<void(const std::string&)> callback, size_t maxBytes) {
-  tui::Widget* previous = app->GetFocus();
+bool Prompt::IsOpen() const {
+  return pages_.HasPage("prompt");
+}
+
+void Prompt::Open(const std::string& title, const std::string& initial,
+                  std::function<void(const std::string&)> confirmed, size_t maxBytes) {
+  tui::Widget* previous = app_.GetFocus();
 
   auto field = std::make_unique<tui::InputField>();
   if (!initial.empty()) field->SetText(initial);
@@ -40,13 +45,10 @@ void UI::prompt(const std::string& title, const std::string& initial,
   box->SetTitleStyle(kWhite);
   tui::InputField* input = box->AddItem(std::move(field), 1, 1, true);
   tui::Flex* frame = box.get();
-  if (maxBytes != std::numeric_limits<size_t>::max()) {
-    input->SetMaxBytes(maxBytes, [frame, maxBytes] {
-      frame->SetFooter(
-          " cut to fit: this text holds at most " + WithThousands(maxBytes) + " bytes ",
-          kCutNotice);
-    });
-  }
+  input->SetMaxBytes(maxBytes, [frame, maxBytes] {
+    frame->SetFooter(" cut to fit: this text holds at most " + WithThousands(maxBytes) + " bytes ",
+                     kCutNotice);
+  });
 
   auto grid = std::make_unique<tui::Grid>(std::vector<int>{0, 3, 0}, std::vector<int>{0, 80, 0});
   grid->AddItem(std::move(box), 1, 1, 1, 1, true);
@@ -55,18 +57,18 @@ void UI::prompt(const std::string& title, const std::string& initial,
   // and go only once the key has been handled.
   auto close = [this, frame, input, previous] {
     if (std::unique_ptr<tui::Widget> taken = frame->RemoveItem(input)) {
-      app->Retire(std::move(taken));
+      app_.Retire(std::move(taken));
     }
-    pages->RemovePage("prompt");
-    pages->ShowPage("main");
-    app->SetFocus(previous);
+    pages_.RemovePage("prompt");
+    pages_.ShowPage("main");
+    app_.SetFocus(previous);
   };
 
-  input->SetInputCapture([input, close, callback = std::move(callback)](
+  input->SetInputCapture([input, close, confirmed = std::move(confirmed)](
                              const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
     if (ev.key != tui::Key::Enter) return ev;
     std::string text = input->GetText();
-    callback(text);
+    confirmed(text);
     close();
     return std::nullopt;
   });
@@ -75,8 +77,8 @@ void UI::prompt(const std::string& title, const std::string& initial,
     return ev;
   });
 
-  pages->AddPage("prompt", std::move(grid), true, true);
-  pages->ShowPage("prompt");
+  pages_.AddPage("prompt", std::move(grid), true, true);
+  pages_.ShowPage("prompt");
 }
 
 }  // namespace tvk

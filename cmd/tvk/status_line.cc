@@ -7,7 +7,7 @@ namespace tvk {
 using Kind = tovik::StoreEvent::Kind;
 
 void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
-  auto sameList = [&](const Message& m) { return m.main == event.main; };
+  auto sameList = [&](const Message& m) { return m.side == event.side; };
   switch (event.kind) {
     case Kind::Saved:
       for (Message& m : messages_) {
@@ -37,7 +37,7 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
     case Kind::Refused:
       break;
   }
-  messages_.push_back(Message{event.kind, event.main, event.message, false, false, {}});
+  messages_.push_back(Message{event.kind, event.side, event.message, false, false, {}});
 }
 
 void StatusLine::OnKey() {
@@ -53,7 +53,7 @@ void StatusLine::OnKeyNotRun(const std::string& key) {
                              [](const Message& m) { return m.kind == Kind::Reloaded; });
   if (reload == messages_.rend()) {
     messages_.push_back(
-        Message{Kind::Reloaded, true, "the lists were read again", false, false, {}});
+        Message{Kind::Reloaded, tovik::Side::Main, "the lists were read again", false, false, {}});
     reload = messages_.rbegin();
   }
   reload->notRun.push_back(key);

@@ -33,7 +33,7 @@ class StatusLine {
  private:
   struct Message {
     tovik::StoreEvent::Kind kind;
-    bool main;
+    tovik::Side side;
     std::string text;
     bool keySince = false;
     bool savedSince = false;

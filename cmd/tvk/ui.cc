@@ -1,41 +1,15 @@
 #include "cmd/tvk/ui.h"
 
-#include "cmd/tvk/help_widget.h"
-#include "cmd/tvk/list_content.h"
-#include "tasks/task_change.h"
+#include <utility>
+
+#include "cmd/tvk/commands.h"
 #include "tui/flex.h"
 #include "tui/key_names.h"
 
 namespace tvk {
 namespace {
 
-constexpr tui::Style kSelectedRow =
-    tui::Style{}.Foreground(tui::Color::Palette(0)).Background(tui::Color::Rgb(0xD3, 0xD3, 0xD3));
-
-std::unique_ptr<tui::TableView> MakePane(const char* title) {
-  auto pane = std::make_unique<tui::TableView>();
-  pane->SetSelectable(true, false);
-  pane->SetSelectedStyle(kSelectedRow);
-  pane->SetBorder(true);
-  pane->SetTitle(title);
-  pane->SetTitleAlign(tui::Align::Left);
-  return pane;
-}
-
-// Selecting a task selects its twin in the other pane, when the pane has the focus (so a
-// selection made by mirroring does not mirror back).
-void InstallMirroring(UI* ui, bool exec) {
-  ui->pane(exec)->SetSelectionChangedFunc([ui, exec](int row, int column) {
-    if (!ui->pane(exec)->HasFocus()) return;
-    const tasks::TodoTaskList& own = ui->list(exec);
-    if (row < 0 || size_t(row) >= own.size()) return;
-    const tovik::LinkMap& links = ui->links(exec);
-    auto twin = links.find(own[size_t(row)]->ID);
-    if (twin == links.end()) return;
-    int64_t position = ui->list(!exec).IndexOf(twin->second);
-    ui->pane(!exec)->Select(int(position), column);
-  });
-}
+using tovik::Side;
 
 constexpr std::chrono::milliseconds kFileCheckInterval{1000};
 // A key after this much quiet looks at the files before it runs.
@@ -48,148 +22,146 @@ constexpr tui::Style kErrorStyle = tui::Style{}
 constexpr tui::Style kNoticeStyle =
     tui::Style{}.Foreground(tui::Color::Palette(0)).Background(tui::Color::Palette(214));
 
-// The task a pane's selection stands on, so that it can be found again in the list read anew.
-struct SelectedTask {
-  int row;
-  int column;
-  std::optional<tasks::TodoTask> task;
-};
-
-SelectedTask Remember(tui::TableView* pane, const tasks::TodoTaskList& list) {
-  tui::TableSelection selection = pane->GetSelection();
-  SelectedTask selected{selection.row, selection.column, std::nullopt};
-  if (selection.row >= 0 && size_t(selection.row) < list.size()) {
-    selected.task = *list[size_t(selection.row)];
-  }
-  return selected;
-}
-
-// After another program changed a list, the selection stays on the task the user chose
-// (the one equal to it nearest its old row), so that a key acts on what was chosen; a task
-// that is gone leaves the row where it was, within the list.
-void Follow(tui::TableView* pane, const tasks::TodoTaskList& list, const SelectedTask& selected) {
-  int row = selected.row;
-  if (selected.task) {
-    std::optional<size_t> nearest;
-    auto distance = [&](size_t i) { return i > size_t(row) ? i - size_t(row) : size_t(row) - i; };
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (!tasks::SameFields(*list[i], *selected.task)) continue;
-      if (!nearest || distance(i) < distance(*nearest)) nearest = i;
-    }
-    if (nearest) row = int(*nearest);
-  }
-  int rows = pane->GetRowCount();
-  if (rows > 0 && row >= rows) row = rows - 1;
-  if (row != pane->GetSelection().row) pane->Select(row, selected.column);
+// The key handler of a pane, installed as its input capture: runs the pane's commands from
+// the table of commands and passes every other key on to the pane's own navigation.
+tui::InputCapture PaneKeys(UI& ui, Side side) {
+  return [&ui, side](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
+    const Command* command = FindCommand(ev, Scope::Panes);
+    if (command == nullptr || !command->run) return ev;
+    command->run(ui, side);
+    return std::nullopt;
+  };
 }
 
 }  // namespace
 
-UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& store)
-    : app(std::make_unique<tui::Application>(std::move(screen))), todos(store) {}
+UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos)
+    : app_(std::make_unique<tui::Application>(std::move(screen))),
+      todos_(todos),
+      ownedPages_(std::make_unique<tui::Pages>()),
+      pages_(ownedPages_.get()),
+      prompt_(*app_, *pages_) {
+  for (Side side : {Side::Day, Side::Main}) {
+    pane(side).widget()->SetInputCapture(PaneKeys(*this, side));
+    pane(side).OnSelect([this, side](int row) { Mirror(side, row); });
+    pane(side).Show(todos_.List(side));
+  }
+  help_.OnKey([this](const tui::KeyEvent& ev) {
+    if (const Command* command = FindCommand(ev, Scope::Help)) command->run(*this, Side::Main);
+  });
+
+  auto panes = std::make_unique<tui::Flex>(tui::FlexDirection::TopToBottom);
+  panes->AddItem(dayPane_.TakeWidget(), 0, 1, false);
+  panes->AddItem(mainPane_.TakeWidget(), 0, 2, true);
+
+  pages_->SetInputCapture([this](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
+    if (KeyArrived(ev)) return std::nullopt;
+    return ev;
+  });
+  pages_->AddPage("main", std::move(panes), true, true);
+  pages_->AddPage("helpBox", help_.TakePage(), true, false);
+  app_->SetRoot(std::move(ownedPages_));
+
+  app_->SetFocus(mainPane_.widget());
+  app_->EnableMouse(true);
+
+  todos_.OnChange = [this](const tovik::StoreChange& change) { StoreChanged(change); };
+  app_->SetTicker(kFileCheckInterval, [this] { CheckFiles(); });
+}
 
 UI::~UI() {
-  todos.OnEvent = nullptr;
+  todos_.OnChange = nullptr;
 }
 
 std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> screen) {
-  auto ui = std::make_unique<UI>(std::move(screen), todos);
-  UI* u = ui.get();
-
-  auto execPane = MakePane(" Day List ");
-  auto mainPane = MakePane(" Main List ");
-  u->execList = execPane.get();
-  u->todoList = mainPane.get();
-
-  u->helpWidget = u->createHelpWidget();
-  auto helpGrid =
-      std::make_unique<tui::Grid>(std::vector<int>{0, 30, 0}, std::vector<int>{0, 80, 0});
-  u->helpWidget->Root = helpGrid->AddItem(u->helpWidget->TakeRoot(), 1, 1, 1, 1, true);
-  u->helpWidget->InstallEscapeFilter();
-  u->helpModal = helpGrid.get();
-
-  u->execList->SetInputCapture(makeEventHandler(u, true));
-  InstallMirroring(u, true);
-  u->refreshExec();
-
-  u->todoList->SetInputCapture(makeEventHandler(u, false));
-  InstallMirroring(u, false);
-  u->refreshMain();
-
-  auto panes = std::make_unique<tui::Flex>(tui::FlexDirection::TopToBottom);
-  panes->AddItem(std::move(execPane), 0, 1, false);
-  panes->AddItem(std::move(mainPane), 0, 2, true);
-
-  auto stack = std::make_unique<tui::Pages>();
-  stack->SetInputCapture([u](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
-    if (u->keyArrived(ev)) return std::nullopt;
-    return ev;
-  });
-  stack->AddPage("main", std::move(panes), true, true);
-  stack->AddPage("helpBox", std::move(helpGrid), true, false);
-  u->pages = stack.get();
-  u->app->SetRoot(std::move(stack));
-
-  u->app->SetFocus(u->todoList);
-  u->app->EnableMouse(true);
-
-  todos.OnEvent = [u](const tovik::StoreEvent& event) {
-    u->status.OnStoreEvent(event);
-    u->showStatus();
-  };
-  u->app->SetTicker(kFileCheckInterval, [u] { u->checkFiles(); });
-  return ui;
+  return std::make_unique<UI>(std::move(screen), todos);
 }
 
 std::optional<std::string> UI::Run() {
-  return app->Run();
+  return app_->Run();
 }
 
 void UI::Stop() {
-  app->Stop();
+  app_->Stop();
 }
 
-bool UI::checkFiles() {
-  lastCheck = std::chrono::steady_clock::now();
-  if (pages->HasPage("prompt")) return false;
-  const SelectedTask day = Remember(execList, todos.ExecList);
-  const SelectedTask main = Remember(todoList, todos.MainList);
-  if (!todos.CheckForChanges()) return false;
-  reloadFrame = app->FramesShown() + 1;
-  refreshExec();
-  refreshMain();
-  Follow(execList, todos.ExecList, day);
-  Follow(todoList, todos.MainList, main);
+Side UI::focusedSide() const {
+  return app_->GetFocus() == dayPane_.widget() ? Side::Day : Side::Main;
+}
+
+void UI::SwitchPane() {
+  app_->SetFocus(pane(tovik::Other(focusedSide())).widget());
+}
+
+void UI::ShowHelp() {
+  help_.Show(*app_, *pages_);
+}
+
+void UI::HideHelp() {
+  help_.Hide(*pages_);
+}
+
+void UI::Mirror(Side side, int row) {
+  if (!pane(side).widget()->HasFocus()) return;
+  const tasks::TodoTaskList& own = todos_.List(side);
+  if (row < 0 || size_t(row) >= own.size()) return;
+  std::optional<int64_t> twin = todos_.TwinOf(side, own[size_t(row)]->ID);
+  if (!twin) return;
+  // A twin that is linked but not found shows the other pane's first task as selected.
+  pane(tovik::Other(side)).Select(int(todos_.List(tovik::Other(side)).IndexOf(*twin)));
+}
+
+void UI::StoreChanged(const tovik::StoreChange& change) {
+  for (Side side : {Side::Day, Side::Main}) {
+    if (change.Changed(side)) pane(side).Show(todos_.List(side));
+  }
+  if (change.select) {
+    pane(change.select->side).SelectTask(todos_.List(change.select->side), change.select->id);
+  }
+  for (const tovik::StoreEvent& event : change.events) status_.OnStoreEvent(event);
+  ShowStatus();
+}
+
+bool UI::CheckFiles() {
+  lastCheck_ = std::chrono::steady_clock::now();
+  if (prompt_.IsOpen()) return false;
+  struct Chosen {
+    std::optional<tasks::TodoTask> task;
+    int row;
+  };
+  Chosen chosen[2];
+  for (Side side : {Side::Day, Side::Main}) {
+    tasks::TodoTaskPtr task = pane(side).SelectedTask(todos_.List(side));
+    chosen[int(side)] = {task ? std::optional<tasks::TodoTask>(*task) : std::nullopt,
+                         pane(side).SelectedRow()};
+  }
+  if (!todos_.CheckForChanges()) return false;
+  reloadFrame_ = app_->FramesShown() + 1;
+  for (Side side : {Side::Day, Side::Main}) {
+    pane(side).Follow(todos_.List(side), chosen[int(side)].task, chosen[int(side)].row);
+  }
   return true;
 }
 
-bool UI::keyArrived(const tui::KeyEvent& key) {
-  if (app->FramesSeenByEvent() < reloadFrame) {
-    status.OnKeyNotRun(tui::ToString(key));
-    showStatus();
+bool UI::KeyArrived(const tui::KeyEvent& key) {
+  if (app_->FramesSeenByEvent() < reloadFrame_) {
+    status_.OnKeyNotRun(tui::ToString(key));
+    ShowStatus();
     return true;
   }
-  status.OnKey();
-  showStatus();
-  if (std::chrono::steady_clock::now() - lastCheck < kKeyPause) return false;
-  if (!checkFiles()) return false;
-  status.OnKeyNotRun(tui::ToString(key));
-  showStatus();
+  status_.OnKey();
+  ShowStatus();
+  if (std::chrono::steady_clock::now() - lastCheck_ < kKeyPause) return false;
+  if (!CheckFiles()) return false;
+  status_.OnKeyNotRun(tui::ToString(key));
+  ShowStatus();
   return true;
 }
 
-void UI::showStatus() {
-  std::string text = status.Text();
+void UI::ShowStatus() {
+  std::string text = status_.Text();
   if (!text.empty()) text = " " + text + " ";
-  todoList->SetFooter(text, status.IsError() ? kErrorStyle : kNoticeStyle);
-}
-
-void UI::refreshExec() {
-  execList->SetContent(std::make_unique<ListContent>(todos.ExecList));
-}
-
-void UI::refreshMain() {
-  todoList->SetContent(std::make_unique<ListContent>(todos.MainList));
+  mainPane_.widget()->SetFooter(text, status_.IsError() ? kErrorStyle : kNoticeStyle);
 }
 
 }  // namespace tvk

@@ -138,21 +138,21 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
     std::string out = "load: " + Describe(todos.LoadLists(kStartup)) + "\n";
     if (std::string error = limit.exhaust(dir_); !error.empty()) return out + error;
     logs_.clear();
-    (void)SetCompleted(todos, true, 1, true);
-    auto added = todos.AddMainItem("added while full");
+    (void)SetCompleted(todos, Side::Main, 1, true);
+    auto added = todos.AddTask(Side::Main, "added while full");
     out += "add: " + (added ? std::string("ok") : added.error().message) + "\n";
-    (void)SetCompleted(todos, false, 1, true);
+    (void)SetCompleted(todos, Side::Day, 1, true);
     for (const std::string& line : logs_) out += "log: " + line + "\n";
     out += std::string("main file: ") + (ReadFile(mainPath) == mainSeed ? "old" : "changed") + "\n";
     out += std::string("day file: ") + (ReadFile(execPath) == execSeed ? "old" : "changed") + "\n";
-    out += "in memory: main " + std::to_string(todos.MainList.size()) + " tasks, first " +
-           (todos.MainList.Find(1)->Completed ? "done" : "open") + ", day first " +
-           (todos.ExecList.Find(1)->Completed ? "done" : "open") + "\n";
+    out += "in memory: main " + std::to_string(todos.List(Side::Main).size()) + " tasks, first " +
+           (todos.List(Side::Main).Find(1)->Completed ? "done" : "open") + ", day first " +
+           (todos.List(Side::Day).Find(1)->Completed ? "done" : "open") + "\n";
 
     if (std::string error = limit.lift(dir_); !error.empty()) return out + error;
     logs_.clear();
-    (void)SetCompleted(todos, true, 2, true);
-    (void)SetCompleted(todos, false, 2, true);
+    (void)SetCompleted(todos, Side::Main, 2, true);
+    (void)SetCompleted(todos, Side::Day, 2, true);
     for (const std::string& line : logs_) out += "log: " + line + "\n";
     out += "main file: " + Summary(mainPath) + "\n";
     out += "day file: " + Summary(execPath) + "\n";
@@ -173,8 +173,10 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
   EXPECT_THAT(Lines(transcript),
               ElementsAre("load: ok",  //
                           "add: write " + mainPath + ": " + reason,
-                          "log: error saving list: write " + mainPath + ": " + reason,
-                          "log: error saving list: write " + execPath + ": " + reason,
+                          // Ticking the first main task ticks its day twin too; then the add.
+                          "log: not saved: write " + mainPath + ": " + reason,
+                          "log: not saved: write " + execPath + ": " + reason,
+                          "log: not saved: write " + mainPath + ": " + reason,
                           "main file: old",  //
                           "day file: old", "in memory: main 501 tasks, first done, day first done",
                           "main file: done 1 2 of 501, last \"added while full\"",

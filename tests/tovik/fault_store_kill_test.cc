@@ -84,16 +84,11 @@ class StoreKillTest : public TodosTest {
     }
     fault_test::Report(fd, &kLoaded, sizeof kLoaded);
     for (;;) {
-      for (const bool main : {true, false}) {
-        const tasks::TodoTask& task = *(main ? todos.MainList : todos.ExecList).Find(1);
-        const std::string text = task.Todo;
-        const bool completed = !task.Completed;
-        if (main) {
-          (void)SetCompleted(todos, true, 1, completed);
-        } else {
-          (void)SetCompleted(todos, false, 1, completed);
-        }
-        fault_test::Report(fd, main ? &kMainChanged : &kExecChanged, sizeof(uint64_t));
+      for (const Side side : {Side::Main, Side::Day}) {
+        const tasks::TodoTask& task = *todos.List(side).Find(1);
+        (void)SetCompleted(todos, side, 1, !task.Completed);
+        fault_test::Report(fd, side == Side::Main ? &kMainChanged : &kExecChanged,
+                           sizeof(uint64_t));
       }
     }
   }
@@ -114,8 +109,8 @@ class StoreKillTest : public TodosTest {
     mainVersions_ = {mainSeed_};
     execVersions_ = {execSeed_};
     for (const bool completed : {true, false}) {
-      (void)SetCompleted(todos, true, 1, completed);
-      (void)SetCompleted(todos, false, 1, completed);
+      (void)SetCompleted(todos, Side::Main, 1, completed);
+      (void)SetCompleted(todos, Side::Day, 1, completed);
       mainVersions_.insert(*ReadFile(copyMain));
       execVersions_.insert(*ReadFile(copyExec));
     }

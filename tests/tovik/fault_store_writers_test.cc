@@ -77,7 +77,7 @@ TEST_F(StoreRenameStorm, EveryOutsideVersionIsReadInOrKept) {
   // The time one save takes here: the scale of the writer's pauses, so that its renames
   // land before, during and after the saves.
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10; ++i) (void)SetCompleted(todos, true, 1, i % 2 == 0);
+  for (int i = 0; i < 10; ++i) (void)SetCompleted(todos, Side::Main, 1, i % 2 == 0);
   const auto saveTime = std::max(std::chrono::duration_cast<std::chrono::microseconds>(
                                      (std::chrono::steady_clock::now() - start) / 10),
                                  std::chrono::microseconds(50));
@@ -116,13 +116,13 @@ TEST_F(StoreRenameStorm, EveryOutsideVersionIsReadInOrKept) {
   bool completed = false;
   while (!writerDone) {
     completed = !completed;
-    (void)SetCompleted(todos, true, 1, completed);
+    (void)SetCompleted(todos, Side::Main, 1, completed);
     ++saves;
-    if (todos.CheckForChanges()) readIn.insert(OutsideNumber(todos.MainList));
+    if (todos.CheckForChanges()) readIn.insert(OutsideNumber(todos.List(Side::Main)));
   }
   writer.join();
   ASSERT_EQ(writerError, "");
-  if (todos.CheckForChanges()) readIn.insert(OutsideNumber(todos.MainList));
+  if (todos.CheckForChanges()) readIn.insert(OutsideNumber(todos.List(Side::Main)));
 
   const std::vector<std::string> copies = ConflictCopies(MainPath());
   const std::set<std::string> kept(copies.begin(), copies.end());
@@ -143,7 +143,10 @@ TEST_F(StoreRenameStorm, EveryOutsideVersionIsReadInOrKept) {
     }
   }
   EXPECT_THAT(lost, ::testing::IsEmpty()) << "outside versions lost";
-  EXPECT_THAT(logs_, ::testing::IsEmpty());
+  // The log holds the kept copies, and no failure.
+  for (const std::string& line : logs_) {
+    EXPECT_THAT(line, ::testing::StartsWith("todo.txt was changed by another program"));
+  }
   std::printf(
       "[ renames  ] %d versions written during %d saves: %d replaced by the writer itself, %d "
       "read in, %d kept as copies, %zu lost\n",
@@ -168,16 +171,16 @@ class StoreTwoWriters : public TodosTest {
     Todos todos(dir_);
     if (!todos.LoadLists(kStartup).ok()) return 3;
     std::string failures;
-    todos.OnEvent = [&](const StoreEvent& event) {
+    CollectEvents(todos, [&](const StoreEvent& event) {
       if (event.kind == StoreEvent::Kind::SaveFailed) failures += event.message + "\n";
-    };
+    });
     // A pause after each change, as between keys, lets the other store have its turn.
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> pauseUs(0, 1000);
     for (int i = 1; i <= rounds; ++i) {
       std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
       const std::string text = name + std::to_string(i);
-      if (todos.AddMainItem(text).ok()) {
+      if (todos.AddTask(Side::Main, text).ok()) {
         const std::string record = "added " + text + "\n";
         fault_test::Report(fd, record.data(), record.size());
       }

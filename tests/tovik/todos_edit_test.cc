@@ -13,6 +13,7 @@
 namespace tovik::testing {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -39,12 +40,12 @@ class NextIDTest : public TodosTest, public ::testing::WithParamInterface<NextID
 TEST_P(NextIDTest, NewTaskGetsOneMoreThanTheGreatestID) {
   Seed(GetParam().mainFile, std::nullopt);
   Todos todos = LoadAndAge();
-  for (int64_t id : GetParam().removed) ASSERT_TRUE(todos.RemoveMainTaskByID(id).ok()) << id;
+  for (int64_t id : GetParam().removed) ASSERT_TRUE(todos.RemoveTask(Side::Main, id).ok()) << id;
 
-  auto main = todos.AddMainItem("new");
+  auto main = todos.AddTask(Side::Main, "new");
   ASSERT_TRUE(main.ok()) << main.error().message;
   EXPECT_EQ(*main, GetParam().expectedID);
-  auto exec = todos.AddExecItem("today");
+  auto exec = todos.AddTask(Side::Day, "today");
   ASSERT_TRUE(exec.ok()) << exec.error().message;
   EXPECT_EQ(*exec, 1);
 }
@@ -80,11 +81,11 @@ TEST_P(TypedTextTest, IsReadLikeALineAndWrittenAsTyped) {
   Seed("# notes\nfirst\n", "first\n");
   Todos todos = LoadAndAge();
 
-  auto id = todos.AddMainItem(c.typed);
+  auto id = todos.AddTask(Side::Main, c.typed);
 
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 2);
-  const tasks::TodoTask& added = *todos.MainList[1];
+  const tasks::TodoTask& added = *todos.List(Side::Main)[1];
   EXPECT_EQ(added.Todo, c.todo);
   EXPECT_EQ(added.Priority, c.priority);
   EXPECT_EQ(added.Completed, c.completed);
@@ -93,7 +94,7 @@ TEST_P(TypedTextTest, IsReadLikeALineAndWrittenAsTyped) {
   EXPECT_EQ(ReadFile(MainPath()), std::string("# notes\nfirst\n") + c.line + "\n");
   EXPECT_FALSE(WasWritten(ExecPath()));
   // Adding to the main list does not relink.
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,12 +134,12 @@ TEST_F(AddTest, BlankOrEqualTaskAddsAndWritesNothing) {
   for (const Case& c : {Case{false, "", -1}, Case{false, " \t ", -1}, Case{false, "b @x", 2},
                         Case{false, "@x   b", 2}, Case{true, "", -1}, Case{true, "b @x", 1}}) {
     SCOPED_TRACE((c.day ? "day list, text '" : "main list, text '") + c.text + "'");
-    auto id = c.day ? todos.AddExecItem(c.text) : todos.AddMainItem(c.text);
+    auto id = c.day ? todos.AddTask(Side::Day, c.text) : todos.AddTask(Side::Main, c.text);
     ASSERT_TRUE(id.ok()) << id.error().message;
     EXPECT_EQ(*id, c.expectedID);
   }
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("a", "b"));
-  EXPECT_THAT(Texts(todos.ExecList), ElementsAre("b"));
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "b"));
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("b"));
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
@@ -147,7 +148,7 @@ TEST_F(AddTest, TaskThatDiffersInAFieldIsAdded) {
   Seed("Call mom @phone\n", std::nullopt);
   Todos todos = LoadAndAge();
 
-  auto id = todos.AddMainItem("Call mom @home");
+  auto id = todos.AddTask(Side::Main, "Call mom @home");
 
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 2);
@@ -157,15 +158,15 @@ TEST_F(AddTest, TaskThatDiffersInAFieldIsAdded) {
 TEST_F(AddTest, TooLongTextIsRefusedAndNothingWritten) {
   Seed("a\n", std::nullopt);
   Todos todos = LoadAndAge();
-  EXPECT_EQ(todos.TypedTextRoom(true), tasks::kMaxLineBytes);
+  EXPECT_EQ(todos.TypedTextRoom(Side::Main), tasks::kMaxLineBytes);
 
-  auto id = todos.AddMainItem(std::string(tasks::kMaxLineBytes + 1, 'w'));
+  auto id = todos.AddTask(Side::Main, std::string(tasks::kMaxLineBytes + 1, 'w'));
 
   ASSERT_FALSE(id.ok());
   EXPECT_EQ(id.error().message, "the task is too long: a line holds at most 65535 bytes");
-  EXPECT_EQ(todos.MainList.size(), 1u);
+  EXPECT_EQ(todos.List(Side::Main).size(), 1u);
   EXPECT_FALSE(WasWritten(MainPath()));
-  ASSERT_TRUE(todos.AddMainItem(std::string(tasks::kMaxLineBytes, 'w')).ok());
+  ASSERT_TRUE(todos.AddTask(Side::Main, std::string(tasks::kMaxLineBytes, 'w')).ok());
 }
 
 // What cannot be read back as the task typed is refused, and the screen is told why.
@@ -173,31 +174,31 @@ TEST_F(AddTest, TextThatWouldNotReadBackIsRefused) {
   Seed("a\n", std::nullopt);
   Todos todos = LoadAndAge();
   std::vector<std::string> events;
-  todos.OnEvent = [&](const StoreEvent& e) {
+  CollectEvents(todos, [&](const StoreEvent& e) {
     if (e.kind == StoreEvent::Kind::Refused) events.push_back(e.message);
-  };
+  });
 
-  auto comment = todos.AddMainItem("#123 fix the bug");
+  auto comment = todos.AddTask(Side::Main, "#123 fix the bug");
   ASSERT_FALSE(comment.ok());
   EXPECT_EQ(comment.error().message, R"(a line that starts with "#" is a comment, not a task)");
   EXPECT_THAT(events,
               ElementsAre(R"(not done: a line that starts with "#" is a comment, not a task)"));
-  EXPECT_EQ(todos.MainList.size(), 1u);
+  EXPECT_EQ(todos.List(Side::Main).size(), 1u);
   EXPECT_FALSE(WasWritten(MainPath()));
 
   // With a marker, the line is written from its fields, which puts the marker first.
-  ASSERT_TRUE(todos.AddMainItem("#123 fix the bug @work").ok());
+  ASSERT_TRUE(todos.AddTask(Side::Main, "#123 fix the bug @work").ok());
   EXPECT_EQ(ReadFile(MainPath()), "a\n@work #123 fix the bug\n");
-  EXPECT_EQ(todos.MainList[1]->Todo, "#123 fix the bug");
+  EXPECT_EQ(todos.List(Side::Main)[1]->Todo, "#123 fix the bug");
 }
 
 TEST_F(AddTest, NewTasksTakeTheLineEndOfTheirFilesFirstLine) {
   Seed("a\n", "a\r\n");
   Todos todos = LoadAndAge();
-  EXPECT_EQ(todos.TypedTextRoom(false), tasks::kMaxLineBytes - 1) << "a CR LF list";
-  EXPECT_EQ(todos.TypedTextRoom(true), tasks::kMaxLineBytes);
+  EXPECT_EQ(todos.TypedTextRoom(Side::Day), tasks::kMaxLineBytes - 1) << "a CR LF list";
+  EXPECT_EQ(todos.TypedTextRoom(Side::Main), tasks::kMaxLineBytes);
 
-  ASSERT_TRUE(todos.AddExecItem("b").ok());
+  ASSERT_TRUE(todos.AddTask(Side::Day, "b").ok());
 
   EXPECT_EQ(ReadFile(MainPath()), "a\nb\n");
   EXPECT_EQ(ReadFile(ExecPath()), "a\r\nb\r\n");
@@ -207,12 +208,12 @@ TEST_F(AddTest, DayTaskWithAMainTwinLinksAndWritesOnlyTheDayList) {
   Seed("a\nb\n", "a\n");
   Todos todos = LoadAndAge();
 
-  auto id = todos.AddExecItem("b");
+  auto id = todos.AddTask(Side::Day, "b");
 
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 2);
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}, {2, 2}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}, {2, 2}}));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}, {2, 2}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}, {2, 2}}));
   EXPECT_EQ(ReadFile(ExecPath()), "a\nb\n");
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_THAT(logs_, IsEmpty());
@@ -222,13 +223,13 @@ TEST_F(AddTest, NewDayTaskGoesToTheMainListFirst) {
   Seed("a\n", "a\n");
   Todos todos = LoadAndAge();
 
-  auto id = todos.AddExecItem("(A) new");
+  auto id = todos.AddTask(Side::Day, "(A) new");
 
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 2);
   EXPECT_THAT(logs_, IsEmpty());
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("a", "new"));
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}, {2, 2}}));
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "new"));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}, {2, 2}}));
   EXPECT_EQ(ReadFile(MainPath()), "a\n(A) new\n");
   EXPECT_EQ(ReadFile(ExecPath()), "a\n(A) new\n");
 }
@@ -244,10 +245,10 @@ TEST_F(CopyTest, DayListTakesTheMainTasksWholeLine) {
 
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 1);
-  EXPECT_TRUE(tasks::SameFields(*todos.ExecList[0], *todos.MainList[0]));
+  EXPECT_TRUE(tasks::SameFields(*todos.List(Side::Day)[0], *todos.List(Side::Main)[0]));
   EXPECT_EQ(ReadFile(ExecPath()), line + "\n");
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
 }
 
 TEST_F(CopyTest, TaskWithATwinAlreadyAddsNothing) {
@@ -258,7 +259,7 @@ TEST_F(CopyTest, TaskWithATwinAlreadyAddsNothing) {
 
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 1);
-  EXPECT_EQ(todos.ExecList.size(), 1u);
+  EXPECT_EQ(todos.List(Side::Day).size(), 1u);
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
 
@@ -268,14 +269,14 @@ TEST_F(CopyTest, CopyStaysTheTwinOfItsSourceAmongEqualDescriptions) {
 
   // The third is equal in every field to the second, which would win a plain search.
   ASSERT_TRUE(todos.CopyToDay(3).ok());
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}}));
   // Relinking (another command's) keeps the pair.
-  ASSERT_TRUE(todos.AddMainItem("other").ok());
-  ASSERT_TRUE(todos.Swap(true, 0, 3).ok());
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}}));
+  ASSERT_TRUE(todos.AddTask(Side::Main, "other").ok());
+  ASSERT_TRUE(todos.Swap(Side::Main, 0, 3).ok());
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}}));
   // Until the source goes: then the day task finds a twin by its fields.
-  ASSERT_TRUE(todos.RemoveMainTaskByID(3).ok());
-  EXPECT_TRUE(todos.ExecList.empty()) << "the twin goes with its main task";
+  ASSERT_TRUE(todos.RemoveTask(Side::Main, 3).ok());
+  EXPECT_TRUE(todos.List(Side::Day).empty()) << "the twin goes with its main task";
 }
 
 TEST_F(CopyTest, UnknownTaskIsNotFound) {
@@ -291,12 +292,12 @@ TEST_F(RemoveTest, DayTaskGoesAndItsMainTwinStays) {
   Seed("a\nb\n", "# morning\na\n# afternoon\nb\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.RemoveExecTaskByID(1).ok());
+  ASSERT_TRUE(todos.RemoveTask(Side::Day, 1).ok());
 
-  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(2));
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("a", "b"));
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{2, 2}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{2, 2}}));
+  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(2));
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "b"));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{2, 2}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{2, 2}}));
   // The removed task's comment passes to the task that followed it.
   EXPECT_EQ(ReadFile(ExecPath()), "# morning\n# afternoon\nb\n");
   EXPECT_FALSE(WasWritten(MainPath()));
@@ -306,12 +307,12 @@ TEST_F(RemoveTest, MainTaskTakesItsDayTwinAlong) {
   Seed("a\n\n# b's notes\nb\nc\n", "b\nc\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.RemoveMainTaskByID(2).ok());
+  ASSERT_TRUE(todos.RemoveTask(Side::Main, 2).ok());
 
-  EXPECT_THAT(IDs(todos.MainList), ElementsAre(1, 3));
-  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(2));
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{3, 2}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{2, 3}}));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 3));
+  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(2));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{3, 2}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{2, 3}}));
   EXPECT_EQ(ReadFile(MainPath()), "a\n\n# b's notes\nc\n");
   EXPECT_EQ(ReadFile(ExecPath()), "c\n");
   EXPECT_THAT(logs_, IsEmpty());
@@ -321,10 +322,10 @@ TEST_F(RemoveTest, MainTaskWithoutTwinWritesOnlyTheMainList) {
   Seed("a\nb\n# the end\n", "b\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.RemoveMainTaskByID(1).ok());
+  ASSERT_TRUE(todos.RemoveTask(Side::Main, 1).ok());
 
   EXPECT_EQ(ReadFile(MainPath()), "b\n# the end\n");
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{2, 1}}));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{2, 1}}));
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
 
@@ -332,7 +333,7 @@ TEST_F(RemoveTest, LastTaskLeavesItsCommentsBeforeTheTrailer) {
   Seed("a\n# about b\nb\n# trailer\n", std::nullopt);
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.RemoveMainTaskByID(2).ok());
+  ASSERT_TRUE(todos.RemoveTask(Side::Main, 2).ok());
 
   EXPECT_EQ(ReadFile(MainPath()), "a\n# about b\n# trailer\n");
 }
@@ -341,13 +342,13 @@ TEST_F(RemoveTest, UnknownIDIsNotFoundAndWritesNothing) {
   Seed("a\n", "a\n");
   Todos todos = LoadAndAge();
 
-  for (auto remove : {&Todos::RemoveMainTaskByID, &Todos::RemoveExecTaskByID}) {
-    tasks::Status removed = (todos.*remove)(7);
+  for (Side side : {Side::Main, Side::Day}) {
+    tasks::Status removed = todos.RemoveTask(side, 7);
     ASSERT_FALSE(removed.ok());
     EXPECT_EQ(removed.error().message, "task not found");
   }
-  EXPECT_EQ(todos.MainList.size(), 1u);
-  EXPECT_EQ(todos.ExecList.size(), 1u);
+  EXPECT_EQ(todos.List(Side::Main).size(), 1u);
+  EXPECT_EQ(todos.List(Side::Day).size(), 1u);
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
@@ -369,7 +370,7 @@ tasks::TaskChange Priority(std::string letter) {
 // Twins whose other fields differ: a change carries only what it is about.
 struct TwinCase {
   const char* name;
-  bool onMain;  // the change is made on the main-list task
+  Side side;  // the list of the task the change is made on
   tasks::TaskChange change;
   const char* mainAfter;
   const char* dayAfter;
@@ -394,9 +395,9 @@ TEST_P(TwinChangeTest, TwinTakesOnlyTheChangedFields) {
   const TwinCase& c = GetParam();
   Seed(kTwinMain, kTwinDay);
   Todos todos = WithToday(LoadAndAge());
-  ASSERT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+  ASSERT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
 
-  ASSERT_TRUE(todos.ChangeTask(c.onMain, 1, c.change).ok());
+  ASSERT_TRUE(todos.ChangeTask(c.side, 1, c.change).ok());
 
   EXPECT_EQ(ReadFile(MainPath()), std::string("# main\n") + c.mainAfter + "\n");
   EXPECT_EQ(ReadFile(ExecPath()), std::string(c.dayAfter) + "\n");
@@ -405,16 +406,16 @@ TEST_P(TwinChangeTest, TwinTakesOnlyTheChangedFields) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TwinChangeTest,
-    ::testing::Values(TwinCase{"CompletedOnMain", true, Completion(true),
+    ::testing::Values(TwinCase{"CompletedOnMain", Side::Main, Completion(true),
                                "x 2026-12-17 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
                                "x (C) Call mom @phone"},
-                      TwinCase{"CompletedOnDay", false, Completion(true),
+                      TwinCase{"CompletedOnDay", Side::Day, Completion(true),
                                "x 2026-12-17 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
                                "x (C) Call mom @phone"},
-                      TwinCase{"Priority", false, Priority("B"),
+                      TwinCase{"Priority", Side::Day, Priority("B"),
                                "(B) 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
                                "(B) Call mom @phone"},
-                      TwinCase{"TypedDescription", true,
+                      TwinCase{"TypedDescription", Side::Main,
                                tasks::ChangeFromTypedText("Call dad @car"),
                                "2013-02-22 Call dad @car @home k:1 k:2 due:2026-12-20",
                                "(C) Call dad @car @phone"}),
@@ -424,12 +425,14 @@ TEST_F(ChangeTest, OwnListIsWrittenFirstThenTheTwins) {
   Seed("a\n", "a\n");
   Todos todos = LoadAndAge();
   std::vector<std::string> saved;
-  todos.OnEvent = [&](const StoreEvent& event) {
-    if (event.kind == StoreEvent::Kind::Saved) saved.push_back(event.main ? "main" : "day");
-  };
+  CollectEvents(todos, [&](const StoreEvent& event) {
+    if (event.kind == StoreEvent::Kind::Saved) {
+      saved.push_back(event.side == Side::Main ? "main" : "day");
+    }
+  });
 
-  ASSERT_TRUE(SetCompleted(todos, false, 1, true).ok());
-  ASSERT_TRUE(SetCompleted(todos, true, 1, false).ok());
+  ASSERT_TRUE(SetCompleted(todos, Side::Day, 1, true).ok());
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, false).ok());
 
   EXPECT_THAT(saved, ElementsAre("day", "main", "main", "day"));
 }
@@ -438,11 +441,11 @@ TEST_F(ChangeTest, ReopeningDropsTheCompletionDateAndKeepsTheCreationDate) {
   Seed("2013-02-22 Pick up milk @GroceryStore\n", std::nullopt);
   Todos todos = WithToday(LoadAndAge());
 
-  ASSERT_TRUE(SetCompleted(todos, true, 1, true).ok());
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
   EXPECT_EQ(ReadFile(MainPath()), "x 2026-12-17 2013-02-22 Pick up milk @GroceryStore\n");
   // Read again, as the next start would.
   Todos again = WithToday(LoadAndAge());
-  ASSERT_TRUE(SetCompleted(again, true, 1, false).ok());
+  ASSERT_TRUE(SetCompleted(again, Side::Main, 1, false).ok());
   EXPECT_EQ(ReadFile(MainPath()), "2013-02-22 Pick up milk @GroceryStore\n");
 }
 
@@ -450,8 +453,8 @@ TEST_F(ChangeTest, NothingToChangeWritesNothing) {
   Seed("(A) a\n", "(A) a\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.ChangeTask(true, 1, Priority("A")).ok());
-  ASSERT_TRUE(SetCompleted(todos, false, 1, false).ok());
+  ASSERT_TRUE(todos.ChangeTask(Side::Main, 1, Priority("A")).ok());
+  ASSERT_TRUE(SetCompleted(todos, Side::Day, 1, false).ok());
 
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_FALSE(WasWritten(ExecPath()));
@@ -461,7 +464,7 @@ TEST_F(ChangeTest, OnlyTheTwinChangingWritesOnlyItsList) {
   Seed("x a\n", "a\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(SetCompleted(todos, true, 1, true).ok());
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
 
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_EQ(ReadFile(ExecPath()), "x a\n");
@@ -471,8 +474,8 @@ TEST_F(ChangeTest, UnknownIDIsLoggedForEitherListAndWritesNothing) {
   Seed("a\n", "a\n");
   Todos todos = LoadAndAge();
 
-  EXPECT_EQ(Describe(SetCompleted(todos, true, 9, true)), "task not found");
-  EXPECT_EQ(Describe(SetCompleted(todos, false, -3, true)), "task not found");
+  EXPECT_EQ(Describe(SetCompleted(todos, Side::Main, 9, true)), "task not found");
+  EXPECT_EQ(Describe(SetCompleted(todos, Side::Day, -3, true)), "task not found");
 
   EXPECT_THAT(logs_, ElementsAre("got an update event for task 9 that wasn't in the main list",
                                  "got an update event for task -3 that wasn't in the main list"));
@@ -484,40 +487,40 @@ TEST_F(ChangeTest, LineTooLongForTheFileChangesNeitherTwin) {
   Seed("a @home\n", "a\n");
   Todos todos = LoadAndAge();
   // The main task's context takes its share of the line.
-  const size_t room = todos.TypedTextRoom(true, 1);
+  const size_t room = todos.TypedTextRoom(Side::Main, 1);
   EXPECT_EQ(room, tasks::kMaxLineBytes - std::string(" @home").size());
 
-  tasks::Status changed = SetText(todos, true, 1, std::string(room + 1, 'w'));
+  tasks::Status changed = SetText(todos, Side::Main, 1, std::string(room + 1, 'w'));
 
   EXPECT_EQ(Describe(changed), "the task is too long: a line holds at most 65535 bytes");
-  EXPECT_EQ(todos.MainList[0]->Todo, "a");
-  EXPECT_EQ(todos.ExecList[0]->Todo, "a");
+  EXPECT_EQ(todos.List(Side::Main)[0]->Todo, "a");
+  EXPECT_EQ(todos.List(Side::Day)[0]->Todo, "a");
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_FALSE(WasWritten(ExecPath()));
-  EXPECT_TRUE(SetText(todos, true, 1, std::string(room, 'w')).ok());
+  EXPECT_TRUE(SetText(todos, Side::Main, 1, std::string(room, 'w')).ok());
 }
 
 TEST_F(ChangeTest, DescriptionsThatWouldNotReadBackAreRefused) {
   Seed("a\n", std::nullopt);
   Todos todos = LoadAndAge();
   for (const char* text : {"a\nb", "a\rb"}) {
-    EXPECT_EQ(Describe(SetText(todos, true, 1, text)),
+    EXPECT_EQ(Describe(SetText(todos, Side::Main, 1, text)),
               "a task is one line: line breaks cannot be written");
   }
-  EXPECT_EQ(Describe(SetText(todos, true, 1, "")), "the task is empty");
-  EXPECT_EQ(Describe(SetText(todos, true, 1, "#5")),
+  EXPECT_EQ(Describe(SetText(todos, Side::Main, 1, "")), "the task is empty");
+  EXPECT_EQ(Describe(SetText(todos, Side::Main, 1, "#5")),
             R"(a line that starts with "#" is a comment, not a task)");
-  EXPECT_EQ(todos.MainList[0]->Todo, "a");
+  EXPECT_EQ(todos.List(Side::Main)[0]->Todo, "a");
   EXPECT_FALSE(WasWritten(MainPath()));
 }
 
 TEST_F(ChangeTest, ACrLfLineHoldsOneByteLess) {
   Seed("a\r\n", std::nullopt);
   Todos todos = LoadAndAge();
-  const size_t room = todos.TypedTextRoom(true, 1);
+  const size_t room = todos.TypedTextRoom(Side::Main, 1);
   EXPECT_EQ(room, tasks::kMaxLineBytes - 1);
-  EXPECT_FALSE(SetText(todos, true, 1, std::string(room + 1, 'w')).ok());
-  ASSERT_TRUE(SetText(todos, true, 1, std::string(room, 'w')).ok());
+  EXPECT_FALSE(SetText(todos, Side::Main, 1, std::string(room + 1, 'w')).ok());
+  ASSERT_TRUE(SetText(todos, Side::Main, 1, std::string(room, 'w')).ok());
   EXPECT_EQ(ReadFile(MainPath()), std::string(room, 'w') + "\r\n");
 }
 
@@ -525,10 +528,10 @@ TEST_F(ChangeTest, CommentsSurviveASequenceOfEdits) {
   Seed("# header\n\na\n# before b\nb\nc\n# footer\n", "# today\nb\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.AddMainItem("d").ok());
-  ASSERT_TRUE(todos.Swap(true, 0, 1).ok());
-  ASSERT_TRUE(SetCompleted(todos, true, 3, true).ok());
-  ASSERT_TRUE(todos.RemoveMainTaskByID(1).ok());
+  ASSERT_TRUE(todos.AddTask(Side::Main, "d").ok());
+  ASSERT_TRUE(todos.Swap(Side::Main, 0, 1).ok());
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 3, true).ok());
+  ASSERT_TRUE(todos.RemoveTask(Side::Main, 1).ok());
   ASSERT_TRUE(todos.CopyToDay(3).ok());
 
   EXPECT_EQ(ReadFile(MainPath()), "# before b\nb\n# header\n\nx c\nd\n# footer\n");
@@ -549,20 +552,21 @@ class FailedWrite : public TodosTest {
 TEST_F(FailedWrite, AddKeepsTheTaskAndTheNextWriteCarriesIt) {
   Seed("a\n", std::nullopt);
   Todos todos = LoadAndAge();
-  todos.MainListPath = Unwritable();
+  todos.SetPath(Side::Main, Unwritable());
 
-  auto id = todos.AddMainItem("b");
+  auto id = todos.AddTask(Side::Main, "b");
   ASSERT_FALSE(id.ok());
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("a", "b"));
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "b"));
 
-  EXPECT_FALSE(SetText(todos, true, 1, "a2").ok());
-  ASSERT_EQ(logs_.size(), 1u);
-  EXPECT_THAT(logs_[0], StartsWith("error saving list: "));
-  EXPECT_EQ(todos.MainList[0]->Todo, "a2");
+  EXPECT_FALSE(SetText(todos, Side::Main, 1, "a2").ok());
+  // Each failure is logged as the screen is told it.
+  ASSERT_EQ(logs_.size(), 2u);
+  EXPECT_THAT(logs_, Each(StartsWith("not saved: ")));
+  EXPECT_EQ(todos.List(Side::Main)[0]->Todo, "a2");
   EXPECT_FALSE(WasWritten(MainPath()));
 
-  todos.MainListPath = MainPath();
-  auto next = todos.AddMainItem("c");
+  todos.SetPath(Side::Main, MainPath());
+  auto next = todos.AddTask(Side::Main, "c");
   ASSERT_TRUE(next.ok()) << next.error().message;
   EXPECT_EQ(*next, 3);
   EXPECT_EQ(ReadFile(MainPath()), "a2\nb\nc\n");
@@ -571,25 +575,25 @@ TEST_F(FailedWrite, AddKeepsTheTaskAndTheNextWriteCarriesIt) {
 TEST_F(FailedWrite, RemoveStopsAtTheFailedMainWrite) {
   Seed("a\nb\n", "a\n");
   Todos todos = LoadAndAge();
-  todos.MainListPath = Unwritable();
+  todos.SetPath(Side::Main, Unwritable());
 
-  tasks::Status removed = todos.RemoveMainTaskByID(1);
+  tasks::Status removed = todos.RemoveTask(Side::Main, 1);
 
   ASSERT_FALSE(removed.ok());
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("b"));
-  EXPECT_TRUE(todos.ExecList.empty());
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("b"));
+  EXPECT_TRUE(todos.List(Side::Day).empty());
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
 
 TEST_F(FailedWrite, DayListFailureIsReturnedByRemoveAndSwap) {
   Seed("a\nb\n", "a\nb\n");
   Todos todos = LoadAndAge();
-  todos.ExecListPath = Unwritable();
+  todos.SetPath(Side::Day, Unwritable());
 
-  EXPECT_FALSE(todos.Swap(false, 0, 1).ok());
-  EXPECT_FALSE(todos.RemoveExecTaskByID(1).ok());
-  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(2));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{2, 2}}));
+  EXPECT_FALSE(todos.Swap(Side::Day, 0, 1).ok());
+  EXPECT_FALSE(todos.RemoveTask(Side::Day, 1).ok());
+  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(2));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{2, 2}}));
   EXPECT_FALSE(WasWritten(ExecPath()));
   EXPECT_FALSE(WasWritten(MainPath()));
 }

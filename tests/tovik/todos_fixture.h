@@ -83,16 +83,23 @@ inline NestedScanLinks ScanLinks(const tasks::TodoTaskList& main, const tasks::T
 
 // One command's change of a task through the store, as the keys make them: x, and e with a
 // new description.
-inline tasks::Status SetCompleted(Todos& todos, bool main, int64_t id, bool completed) {
+inline tasks::Status SetCompleted(Todos& todos, Side side, int64_t id, bool completed) {
   tasks::TaskChange change;
   change.completed = completed;
-  return todos.ChangeTask(main, id, change);
+  return todos.ChangeTask(side, id, change);
 }
 
-inline tasks::Status SetText(Todos& todos, bool main, int64_t id, std::string text) {
+inline tasks::Status SetText(Todos& todos, Side side, int64_t id, std::string text) {
   tasks::TaskChange change;
   change.todo = std::move(text);
-  return todos.ChangeTask(main, id, change);
+  return todos.ChangeTask(side, id, change);
+}
+
+// Every event of every command the store tells, as they come.
+inline void CollectEvents(Todos& todos, std::function<void(const StoreEvent&)> take) {
+  todos.OnChange = [take = std::move(take)](const StoreChange& change) {
+    for (const StoreEvent& event : change.events) take(event);
+  };
 }
 
 class TodosTest : public ::testing::Test {
@@ -169,10 +176,10 @@ class TodosTest : public ::testing::Test {
 
   // The store's links are the ones the nested scan gives for its current lists.
   static void ExpectLinksFollowNestedScan(const Todos& todos) {
-    NestedScanLinks links = ScanLinks(todos.MainList, todos.ExecList);
+    NestedScanLinks links = ScanLinks(todos.List(Side::Main), todos.List(Side::Day));
     EXPECT_THAT(links.missing, ::testing::IsEmpty());
-    EXPECT_EQ(todos.MainToExec, links.mainToExec);
-    EXPECT_EQ(todos.ExecToMain, links.execToMain);
+    EXPECT_EQ(todos.Links(Side::Main), links.mainToExec);
+    EXPECT_EQ(todos.Links(Side::Day), links.execToMain);
   }
 
   std::string dir_;

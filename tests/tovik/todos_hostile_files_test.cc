@@ -39,11 +39,11 @@ class HostileFilesTest : public TodosTest {
   // The store's events as "Kind: message".
   std::vector<std::string> events_;
   void Watch(Todos& todos) {
-    todos.OnEvent = [this](const StoreEvent& e) {
-      static constexpr const char* kNames[] = {"Saved", "SaveFailed", "Conflict", "Reloaded",
-                                               "ReloadFailed"};
+    CollectEvents(todos, [this](const StoreEvent& e) {
+      static constexpr const char* kNames[] = {"Saved",    "SaveFailed",   "Conflict",
+                                               "Reloaded", "ReloadFailed", "Refused"};
       events_.push_back(std::string(kNames[int(e.kind)]) + ": " + e.message);
-    };
+    });
   }
 };
 
@@ -94,7 +94,7 @@ TEST_F(HostileFilesTest, APipeInTheListsPlaceIsToldAndNeitherReadNorWritten) {
     std::rename(fifo.c_str(), MainPath().c_str());
     std::string out = todos.CheckForChanges() ? "reloaded\n" : "not reloaded\n";
     out += todos.CheckForChanges() ? "reloaded\n" : "not reloaded\n";
-    (void)SetCompleted(todos, true, 1, true);
+    (void)SetCompleted(todos, Side::Main, 1, true);
     struct stat info {};
     ::lstat(MainPath().c_str(), &info);
     out += S_ISFIFO(info.st_mode) ? "still a FIFO\n" : "replaced\n";
@@ -138,7 +138,7 @@ TEST_F(HostileFilesTest, AConflictCopysNamePlantedAsALinkIsPassedOver) {
   WriteFile(MainPath() + ".other", "alpha\nbravo\n");
   ASSERT_EQ(std::rename((MainPath() + ".other").c_str(), MainPath().c_str()), 0);
 
-  (void)SetCompleted(todos, true, 1, true);
+  (void)SetCompleted(todos, Side::Main, 1, true);
 
   EXPECT_EQ(ReadFile(MainPath()), "x alpha\n");
   std::vector<std::string> names;
@@ -188,7 +188,7 @@ TEST_F(HostileFilesTest, ControlCharactersInFileNamesReachNoMessageRaw) {
   Todos todos(odd);
   Watch(todos);
   ASSERT_TRUE(todos.LoadLists(kStartup).ok());
-  (void)SetCompleted(todos, true, 1, true);
+  (void)SetCompleted(todos, Side::Main, 1, true);
   EXPECT_THAT(events_, ElementsAre("Saved: " + shown + "/todo.txt"));
   for (const std::string& e : events_) {
     EXPECT_EQ(e.find('\x1b'), std::string::npos);

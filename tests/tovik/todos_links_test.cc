@@ -72,10 +72,10 @@ TEST_F(LinksTest, RebuildGivesTheNestedScanLinksOnRandomListsWithRepeatedTexts) 
     ASSERT_TRUE(loaded.ok()) << Describe(loaded);
 
     const ScanResult expected = NestedScan(main, exec);
-    EXPECT_THAT(Texts(todos.MainList), ElementsAreArray(expected.mainTexts));
-    EXPECT_THAT(IDs(todos.MainList), ElementsAreArray(expected.mainIDs));
-    EXPECT_EQ(todos.MainToExec, expected.mainToExec);
-    EXPECT_EQ(todos.ExecToMain, expected.execToMain);
+    EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAreArray(expected.mainTexts));
+    EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAreArray(expected.mainIDs));
+    EXPECT_EQ(todos.Links(Side::Main), expected.mainToExec);
+    EXPECT_EQ(todos.Links(Side::Day), expected.execToMain);
     EXPECT_THAT(logs_, ElementsAreArray(expected.logs));
     EXPECT_EQ(ReadFile(MainPath()), Lines(expected.mainTexts));
   }
@@ -85,23 +85,23 @@ TEST_F(LinksTest, RepeatedDayTextsLinkToOneMainTaskWhichHoldsTheLater) {
   Seed("a\nb\n", "a\nb\na\n");
   Todos todos = LoadAndAge();
 
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 3}, {2, 2}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}, {2, 2}, {3, 1}}));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 3}, {2, 2}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}, {2, 2}, {3, 1}}));
 }
 
 TEST_F(LinksTest, RemovingTheMainTaskOfRepeatedDayTextsRemovesOnlyTheLaterAndCopiesTheOther) {
   Seed("a\nb\n", "# first a\na\nb\n# second a\na\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.RemoveMainTaskByID(1).ok());
+  ASSERT_TRUE(todos.RemoveTask(Side::Main, 1).ok());
 
   EXPECT_THAT(logs_, ElementsAre(R"(error: exec list task "a" not found in main list; adding)"));
-  EXPECT_THAT(Texts(todos.ExecList), ElementsAre("a", "b"));
-  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(1, 2));
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("b", "a"));
-  EXPECT_THAT(IDs(todos.MainList), ElementsAre(2, 3));
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{3, 1}, {2, 2}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}, {2, 2}}));
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("a", "b"));
+  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(1, 2));
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("b", "a"));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(2, 3));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{3, 1}, {2, 2}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 2}}));
   EXPECT_EQ(ReadFile(MainPath()), "b\na\n");
   // The removed task's comment stays, now at the end of the file.
   EXPECT_EQ(ReadFile(ExecPath()), "# first a\na\nb\n# second a\n");
@@ -112,10 +112,10 @@ TEST_F(LinksTest, RemovingOneOfRepeatedDayTextsLeavesTheOtherLinked) {
   Seed("a\n", "a\na\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.RemoveExecTaskByID(2).ok());
+  ASSERT_TRUE(todos.RemoveTask(Side::Day, 2).ok());
 
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}}));
   EXPECT_EQ(ReadFile(ExecPath()), "a\n");
   EXPECT_FALSE(WasWritten(MainPath()));
 }
@@ -123,13 +123,13 @@ TEST_F(LinksTest, RemovingOneOfRepeatedDayTextsLeavesTheOtherLinked) {
 TEST_F(LinksTest, ExchangingRepeatedMainTextsMovesTheLinkToTheNewFirst) {
   Seed("# one\na\nb\n# three\na\n", "a\n");
   Todos todos = LoadAndAge();
-  ASSERT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+  ASSERT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
 
-  ASSERT_TRUE(todos.Swap(true, 0, 2).ok());
+  ASSERT_TRUE(todos.Swap(Side::Main, 0, 2).ok());
 
-  EXPECT_THAT(IDs(todos.MainList), ElementsAre(3, 2, 1));
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{3, 1}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}}));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(3, 2, 1));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{3, 1}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}}));
   EXPECT_EQ(ReadFile(MainPath()), "# three\na\nb\n# one\na\n");
   EXPECT_FALSE(WasWritten(ExecPath()));
   EXPECT_THAT(logs_, IsEmpty());
@@ -139,9 +139,9 @@ TEST_F(LinksTest, ExchangingDayTasksWritesOnlyTheDayList) {
   Seed("a\nb\n", "a\n# before b\nb\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(todos.Swap(false, 1, 0).ok());
+  ASSERT_TRUE(todos.Swap(Side::Day, 1, 0).ok());
 
-  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(2, 1));
+  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(2, 1));
   ExpectLinksFollowNestedScan(todos);
   EXPECT_EQ(ReadFile(ExecPath()), "# before b\nb\na\n");
   EXPECT_FALSE(WasWritten(MainPath()));
@@ -151,10 +151,10 @@ TEST_F(LinksTest, ExchangeOutsideTheListChangesNothing) {
   Seed("a\nb\n", "a\n");
   Todos todos = LoadAndAge();
 
-  EXPECT_FALSE(todos.Swap(true, 0, 2).ok());
-  EXPECT_FALSE(todos.Swap(false, 1, 0).ok());
+  EXPECT_FALSE(todos.Swap(Side::Main, 0, 2).ok());
+  EXPECT_FALSE(todos.Swap(Side::Day, 1, 0).ok());
 
-  EXPECT_THAT(IDs(todos.MainList), ElementsAre(1, 2));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 2));
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
@@ -163,11 +163,11 @@ TEST_F(LinksTest, ChangingATextKeepsTheLinkAndRenamesTheTwin) {
   Seed("a\nb\n", "a\n");
   Todos todos = LoadAndAge();
 
-  ASSERT_TRUE(SetText(todos, true, 1, "renamed").ok());
+  ASSERT_TRUE(SetText(todos, Side::Main, 1, "renamed").ok());
 
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}}));
-  EXPECT_EQ(todos.ExecList[0]->Todo, "renamed");
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.List(Side::Day)[0]->Todo, "renamed");
 }
 
 // Among main tasks with a day task's description, the twin is the one equal to it in every
@@ -188,7 +188,7 @@ class TwinChoiceTest : public TodosTest, public ::testing::WithParamInterface<Tw
 TEST_P(TwinChoiceTest, EqualTaskIsPreferredToTheFirst) {
   Seed(GetParam().main, GetParam().day);
   Todos todos = LoadAndAge();
-  EXPECT_EQ(todos.ExecToMain, GetParam().execToMain);
+  EXPECT_EQ(todos.Links(Side::Day), GetParam().execToMain);
   EXPECT_FALSE(WasWritten(MainPath()));
 }
 

@@ -19,23 +19,23 @@ TEST_F(LoadListsTest, MissingFilesLoadEmptyAndTheFirstWritesCreateThem) {
   Todos todos(dir_);
   ASSERT_TRUE(todos.LoadLists(kStartup).ok());
 
-  EXPECT_EQ(todos.MainListPath, MainPath());
-  EXPECT_EQ(todos.ExecListPath, ExecPath());
-  EXPECT_TRUE(todos.MainList.empty());
-  EXPECT_TRUE(todos.ExecList.empty());
-  EXPECT_TRUE(todos.MainToExec.empty());
-  EXPECT_TRUE(todos.ExecToMain.empty());
+  EXPECT_EQ(todos.Path(Side::Main), MainPath());
+  EXPECT_EQ(todos.Path(Side::Day), ExecPath());
+  EXPECT_TRUE(todos.List(Side::Main).empty());
+  EXPECT_TRUE(todos.List(Side::Day).empty());
+  EXPECT_TRUE(todos.Links(Side::Main).empty());
+  EXPECT_TRUE(todos.Links(Side::Day).empty());
   EXPECT_FALSE(std::filesystem::exists(MainPath()));
   EXPECT_FALSE(std::filesystem::exists(ExecPath()));
   EXPECT_TRUE(std::filesystem::is_directory(JoinPath(dir_, "exec")));
 
-  auto mainID = todos.AddMainItem("first");
+  auto mainID = todos.AddTask(Side::Main, "first");
   ASSERT_TRUE(mainID.ok()) << mainID.error().message;
   EXPECT_EQ(*mainID, 1);
   EXPECT_EQ(ReadFile(MainPath()), "first\n");
   EXPECT_FALSE(std::filesystem::exists(ExecPath()));
 
-  auto execID = todos.AddExecItem("first");
+  auto execID = todos.AddTask(Side::Day, "first");
   ASSERT_TRUE(execID.ok()) << execID.error().message;
   EXPECT_EQ(*execID, 1);
   EXPECT_EQ(ReadFile(ExecPath()), "first\n");
@@ -47,11 +47,11 @@ TEST_F(LoadListsTest, NumbersTasksInFileOrderAndLinksTwinsWithoutWriting) {
   Todos todos(dir_);
   ASSERT_TRUE(todos.LoadLists(kStartup).ok());
 
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("call Bob", "buy milk", "write report"));
-  EXPECT_THAT(IDs(todos.MainList), ElementsAre(1, 2, 3));
-  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(1, 2));
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{3, 1}, {1, 2}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}, {2, 1}}));
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("call Bob", "buy milk", "write report"));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 2, 3));
+  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(1, 2));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{3, 1}, {1, 2}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 1}}));
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_FALSE(WasWritten(ExecPath()));
   EXPECT_THAT(logs_, IsEmpty());
@@ -73,9 +73,9 @@ TEST_F(LoadListsTest, DayTaskMissingFromMainListIsCopiedThereWithAllItsFields) {
       ElementsAre(
           R"x(error: exec list task "x 2024-03-01 (B) 2024-02-20 say \"hi\" \\ now @phone +work ref:42 due:2024-03-05" not found in main list; adding)x"));
 
-  ASSERT_EQ(todos.MainList.size(), 2u);
-  const tasks::TodoTask& dayTask = *todos.ExecList[0];
-  const tasks::TodoTask& copy = *todos.MainList[1];
+  ASSERT_EQ(todos.List(Side::Main).size(), 2u);
+  const tasks::TodoTask& dayTask = *todos.List(Side::Day)[0];
+  const tasks::TodoTask& copy = *todos.List(Side::Main)[1];
   EXPECT_NE(&copy, &dayTask) << "the main list needs a record of its own";
   EXPECT_EQ(copy.ID, 2);
   EXPECT_EQ(copy.Original, dayTask.Original);
@@ -95,8 +95,8 @@ TEST_F(LoadListsTest, DayTaskMissingFromMainListIsCopiedThereWithAllItsFields) {
   EXPECT_TRUE(copy.Preamble.empty());
   EXPECT_EQ(tasks::EncodeTaskLine(copy), encoded);
 
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{2, 1}, {1, 2}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 2}, {2, 1}}));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{2, 1}, {1, 2}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 2}, {2, 1}}));
   EXPECT_EQ(ReadFile(MainPath()), mainBytes + std::string(dayTask.Original.view()) + "\n");
   EXPECT_FALSE(WasWritten(ExecPath()));
 }
@@ -107,9 +107,9 @@ TEST_F(LoadListsTest, RepeatedMissingDayTextIsCopiedOnceAndBothLinkToTheCopy) {
   ASSERT_TRUE(todos.LoadLists(kStartup).ok());
 
   EXPECT_THAT(logs_, ElementsAre(R"(error: exec list task "b" not found in main list; adding)"));
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("a", "b"));
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{2, 2}}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 2}, {2, 2}}));
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "b"));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{2, 2}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 2}, {2, 2}}));
   EXPECT_EQ(ReadFile(MainPath()), "a\nb\n");
 }
 
@@ -119,7 +119,7 @@ TEST_F(LoadListsTest, MissingMainFileIsCreatedWhenTheDayListNeedsTwins) {
   ASSERT_TRUE(todos.LoadLists(kStartup).ok());
 
   EXPECT_EQ(ReadFile(MainPath()), "(C) only today\n");
-  EXPECT_EQ(todos.MainToExec, (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
 }
 
 TEST_F(LoadListsTest, BrokenMainListFailsBeforeTheDayListAndWritesNothing) {
@@ -131,12 +131,12 @@ TEST_F(LoadListsTest, BrokenMainListFailsBeforeTheDayListAndWritesNothing) {
 
   ASSERT_FALSE(loaded.ok());
   EXPECT_THAT(loaded.error().message, StartsWith("reading main list: " + MainPath() + ":3: "));
-  EXPECT_TRUE(todos.MainListPath.empty());
-  EXPECT_TRUE(todos.MainList.empty());
-  EXPECT_TRUE(todos.ExecListPath.empty());
-  EXPECT_TRUE(todos.ExecList.empty());
-  EXPECT_TRUE(todos.MainToExec.empty());
-  EXPECT_TRUE(todos.ExecToMain.empty());
+  EXPECT_TRUE(todos.Path(Side::Main).empty());
+  EXPECT_TRUE(todos.List(Side::Main).empty());
+  EXPECT_TRUE(todos.Path(Side::Day).empty());
+  EXPECT_TRUE(todos.List(Side::Day).empty());
+  EXPECT_TRUE(todos.Links(Side::Main).empty());
+  EXPECT_TRUE(todos.Links(Side::Day).empty());
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_FALSE(WasWritten(ExecPath()));
   EXPECT_EQ(ReadFile(ExecPath()), execBytes);
@@ -150,7 +150,7 @@ TEST_F(LoadListsTest, UnreadableMainListIsReportedWithItsPrefix) {
 
   ASSERT_FALSE(loaded.ok());
   EXPECT_THAT(loaded.error().message, StartsWith("reading main list: "));
-  EXPECT_TRUE(todos.MainListPath.empty());
+  EXPECT_TRUE(todos.Path(Side::Main).empty());
 }
 
 TEST_F(LoadListsTest, BrokenDayListKeepsTheMainListAndWritesNothing) {
@@ -161,19 +161,19 @@ TEST_F(LoadListsTest, BrokenDayListKeepsTheMainListAndWritesNothing) {
 
   ASSERT_FALSE(loaded.ok());
   EXPECT_THAT(loaded.error().message, StartsWith(ExecPath() + ":2: "));
-  EXPECT_EQ(todos.MainListPath, MainPath());
-  EXPECT_TRUE(todos.ExecListPath.empty());
-  EXPECT_TRUE(todos.ExecList.empty());
-  EXPECT_TRUE(todos.MainToExec.empty());
-  EXPECT_TRUE(todos.ExecToMain.empty());
+  EXPECT_EQ(todos.Path(Side::Main), MainPath());
+  EXPECT_TRUE(todos.Path(Side::Day).empty());
+  EXPECT_TRUE(todos.List(Side::Day).empty());
+  EXPECT_TRUE(todos.Links(Side::Main).empty());
+  EXPECT_TRUE(todos.Links(Side::Day).empty());
   EXPECT_FALSE(std::filesystem::exists(MainPath()));
   EXPECT_FALSE(WasWritten(ExecPath()));
   EXPECT_THAT(logs_, IsEmpty());
 
   // Nothing can be written to a day list that has no path.
-  auto added = todos.AddExecItem("c");
+  auto added = todos.AddTask(Side::Day, "c");
   ASSERT_FALSE(added.ok());
-  EXPECT_THAT(Texts(todos.ExecList), ElementsAre("c"));
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("c"));
 }
 
 TEST_F(LoadListsTest, DayListPathThatIsADirectoryFailsUnchanged) {
@@ -185,17 +185,17 @@ TEST_F(LoadListsTest, DayListPathThatIsADirectoryFailsUnchanged) {
 
   ASSERT_FALSE(loaded.ok());
   EXPECT_EQ(loaded.error().message, execPath + " exists and is a directory");
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("a"));
-  EXPECT_TRUE(todos.ExecListPath.empty());
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a"));
+  EXPECT_TRUE(todos.Path(Side::Day).empty());
   EXPECT_FALSE(WasWritten(MainPath()));
 }
 
 TEST_F(LoadListsTest, StoreThatNeverLoadedCannotWrite) {
   Todos todos(dir_);
-  auto main = todos.AddMainItem("a");
+  auto main = todos.AddTask(Side::Main, "a");
   ASSERT_FALSE(main.ok());
   EXPECT_EQ(main.error().message, "main list has no file to write to");
-  auto exec = todos.AddExecItem("a");
+  auto exec = todos.AddTask(Side::Day, "a");
   ASSERT_FALSE(exec.ok());
   EXPECT_EQ(exec.error().message, "exec list has no file to write to");
   EXPECT_FALSE(std::filesystem::exists(MainPath()));

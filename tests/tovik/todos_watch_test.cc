@@ -95,7 +95,7 @@ class WatchTest : public TodosTest {
   // A store over the seeded files that tells this test of everything happening to them.
   Todos Load() {
     Todos todos(dir_);
-    todos.OnEvent = [this](const StoreEvent& event) { events_.push_back(event); };
+    CollectEvents(todos, [this](const StoreEvent& event) { events_.push_back(event); });
     tasks::Status loaded = todos.LoadLists(kStartup);
     EXPECT_TRUE(loaded.ok()) << Describe(loaded);
     return todos;
@@ -105,7 +105,8 @@ class WatchTest : public TodosTest {
   std::vector<std::string> TakeEvents() {
     std::vector<std::string> lines;
     for (const StoreEvent& e : events_) {
-      lines.push_back(std::string(KindName(e.kind)) + (e.main ? " main: " : " exec: ") + e.message);
+      lines.push_back(std::string(KindName(e.kind)) +
+                      (e.side == Side::Main ? " main: " : " exec: ") + e.message);
     }
     events_.clear();
     return lines;
@@ -175,20 +176,20 @@ TEST_P(ReloadTest, ChangedFileIsReadAgainNumberedAnewAndNotWritten) {
   Seed(kBefore, std::nullopt);
   Todos todos = Load();
   // Writes of our own first: the store compares with what it wrote, not with what it read.
-  ASSERT_TRUE(todos.AddMainItem("delta").ok());
-  ASSERT_TRUE(todos.RemoveMainTaskByID(2).ok());
+  ASSERT_TRUE(todos.AddTask(Side::Main, "delta").ok());
+  ASSERT_TRUE(todos.RemoveTask(Side::Main, 2).ok());
   ASSERT_EQ(ReadFile(MainPath()), "alpha\ncharlie\ndelta\n");
-  ASSERT_THAT(IDs(todos.MainList), ElementsAre(1, 3, 4));
+  ASSERT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 3, 4));
   TakeEvents();
 
   GetParam().change(*this, MainPath());
   const struct stat changed = StatOf(MainPath());
 
   EXPECT_TRUE(todos.CheckForChanges());
-  EXPECT_EQ(Texts(todos.MainList), GetParam().texts);
+  EXPECT_EQ(Texts(todos.List(Side::Main)), GetParam().texts);
   std::vector<int64_t> numbered;
   for (size_t i = 1; i <= GetParam().texts.size(); ++i) numbered.push_back(int64_t(i));
-  EXPECT_EQ(IDs(todos.MainList), numbered);
+  EXPECT_EQ(IDs(todos.List(Side::Main)), numbered);
   EXPECT_THAT(TakeEvents(), ElementsAre("Reloaded main: reloaded todo.txt"
                                         ": changed by another program"));
   // Read, not written.
@@ -201,7 +202,7 @@ TEST_P(ReloadTest, ChangedFileIsReadAgainNumberedAnewAndNotWritten) {
   EXPECT_THAT(TakeEvents(), IsEmpty());
 
   // The next save builds on the reloaded version and keeps no copy of it.
-  ASSERT_TRUE(todos.AddMainItem("echo").ok());
+  ASSERT_TRUE(todos.AddTask(Side::Main, "echo").ok());
   EXPECT_EQ(ReadFile(MainPath()), GetParam().after + "echo\n");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
   EXPECT_THAT(TakeEvents(), ElementsAre("Saved main: " + MainPath()));
@@ -246,14 +247,14 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReloadTest,
 TEST_F(WatchTest, ReloadRenumbersAndRelinksBothLists) {
   Seed(kBefore, "charlie\nalpha\n");
   Todos todos = Load();
-  ASSERT_TRUE(todos.RemoveMainTaskByID(2).ok());
-  ASSERT_THAT(IDs(todos.MainList), ElementsAre(1, 3));
-  ASSERT_EQ(todos.ExecToMain, (LinkMap{{1, 3}, {2, 1}}));
+  ASSERT_TRUE(todos.RemoveTask(Side::Main, 2).ok());
+  ASSERT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 3));
+  ASSERT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 1}}));
 
   ReplaceByRename(MainPath(), "charlie\nzulu\nalpha\n");
   ASSERT_TRUE(todos.CheckForChanges());
-  EXPECT_THAT(IDs(todos.MainList), ElementsAre(1, 2, 3));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}, {2, 3}}));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 2, 3));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}, {2, 3}}));
   ExpectLinksFollowNestedScan(todos);
 
   // Both files at once; the new day list has a task that is on no main-list task, so the
@@ -263,10 +264,10 @@ TEST_F(WatchTest, ReloadRenumbersAndRelinksBothLists) {
   TakeEvents();
   logs_.clear();
   ASSERT_TRUE(todos.CheckForChanges());
-  EXPECT_EQ(Texts(todos.MainList), (std::vector<std::string>{"zulu", "alpha", "yankee"}));
-  EXPECT_THAT(IDs(todos.MainList), ElementsAre(1, 2, 3));
-  EXPECT_THAT(IDs(todos.ExecList), ElementsAre(1, 2));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 3}, {2, 1}}));
+  EXPECT_EQ(Texts(todos.List(Side::Main)), (std::vector<std::string>{"zulu", "alpha", "yankee"}));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 2, 3));
+  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(1, 2));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 1}}));
   ExpectLinksFollowNestedScan(todos);
   EXPECT_THAT(
       logs_,
@@ -285,7 +286,7 @@ TEST_F(WatchTest, ReloadRenumbersAndRelinksBothLists) {
 TEST_F(WatchTest, NothingChangedNothingHappens) {
   Seed(kBefore, "alpha\n");
   Todos todos = Load();
-  ASSERT_TRUE(todos.AddExecItem("bravo").ok());
+  ASSERT_TRUE(todos.AddTask(Side::Day, "bravo").ok());
   AgeFiles();  // a touch: new times, the same bytes
   TakeEvents();
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(todos.CheckForChanges());
@@ -303,8 +304,8 @@ TEST_F(WatchTest, MissingFileIsWaitedForNotTakenAsEmptied) {
   ASSERT_EQ(::unlink(MainPath().c_str()), 0);
 
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(todos.CheckForChanges());
-  EXPECT_EQ(Texts(todos.MainList), (std::vector<std::string>{"alpha", "bravo", "charlie"}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 2}}));
+  EXPECT_EQ(Texts(todos.List(Side::Main)), (std::vector<std::string>{"alpha", "bravo", "charlie"}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 2}}));
   EXPECT_FALSE(std::filesystem::exists(MainPath()));
   EXPECT_THAT(TakeEvents(), IsEmpty());
 
@@ -318,8 +319,8 @@ TEST_F(WatchTest, MissingFileIsWaitedForNotTakenAsEmptied) {
   EXPECT_FALSE(todos.CheckForChanges());
   WriteBytes(MainPath(), "bravo\nkilo\n");
   EXPECT_TRUE(todos.CheckForChanges());
-  EXPECT_EQ(Texts(todos.MainList), (std::vector<std::string>{"bravo", "kilo"}));
-  EXPECT_EQ(todos.ExecToMain, (LinkMap{{1, 1}}));
+  EXPECT_EQ(Texts(todos.List(Side::Main)), (std::vector<std::string>{"bravo", "kilo"}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}}));
   EXPECT_EQ(ReadFile(MainPath()), "bravo\nkilo\n");
 }
 
@@ -329,15 +330,15 @@ TEST_F(WatchTest, MissingFileIsWaitedForNotTakenAsEmptied) {
 TEST_F(WatchTest, SameSizedRewriteWithinOneClockTickIsSeen) {
   Seed(kBefore, std::nullopt);
   Todos todos = Load();
-  (void)SetCompleted(todos, true, 1, true);
+  (void)SetCompleted(todos, Side::Main, 1, true);
   RewriteKeepingTimes(MainPath(), "x alpha\nbravo\nkilo123\n");
   EXPECT_TRUE(todos.CheckForChanges());
-  EXPECT_THAT(Texts(todos.MainList), ElementsAre("alpha", "bravo", "kilo123"));
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "kilo123"));
 
   // The same at a save: the other version is kept, not written over unseen.
-  (void)SetCompleted(todos, true, 1, false);
+  (void)SetCompleted(todos, Side::Main, 1, false);
   RewriteKeepingTimes(MainPath(), "alpha\nbravo\nlima456\n");
-  (void)SetCompleted(todos, true, 2, true);
+  (void)SetCompleted(todos, Side::Main, 2, true);
   auto copies = ConflictCopies(MainPath());
   ASSERT_THAT(copies, SizeIs(1));
   EXPECT_EQ(ReadFile(copies[0]), "alpha\nbravo\nlima456\n");
@@ -360,10 +361,10 @@ class BrokenVersionTest : public WatchTest, public ::testing::WithParamInterface
   std::string Path() { return GetParam().main ? MainPath() : ExecPath(); }
   const char* Side() const { return GetParam().main ? "main" : "exec"; }
   const tasks::TodoTaskList& List(const Todos& todos) const {
-    return GetParam().main ? todos.MainList : todos.ExecList;
+    return GetParam().main ? todos.List(Side::Main) : todos.List(Side::Day);
   }
   tasks::Result<int64_t> Add(Todos& todos, const std::string& text) {
-    return GetParam().main ? todos.AddMainItem(text) : todos.AddExecItem(text);
+    return GetParam().main ? todos.AddTask(Side::Main, text) : todos.AddTask(Side::Day, text);
   }
 };
 
@@ -432,7 +433,7 @@ TEST_F(WatchTest, WriteAfterAnUnseenChangeKeepsTheOtherVersionByteForByte) {
   const std::string theirs = "alpha\r\nbravo\ncharlie\n\n# theirs\nno line end";
   ReplaceByRename(MainPath(), theirs);
 
-  (void)SetCompleted(todos, true, 2, true);
+  (void)SetCompleted(todos, Side::Main, 2, true);
 
   auto copies = ConflictCopies(MainPath());
   ASSERT_THAT(copies, SizeIs(1));
@@ -447,7 +448,7 @@ TEST_F(WatchTest, WriteAfterAnUnseenChangeKeepsTheOtherVersionByteForByte) {
 
   // A second unseen change, quite possibly within the same second, gets a copy of its own.
   AppendTo(MainPath(), "another\n");
-  (void)SetCompleted(todos, true, 2, false);
+  (void)SetCompleted(todos, Side::Main, 2, false);
   copies = ConflictCopies(MainPath());
   ASSERT_THAT(copies, SizeIs(2));
   EXPECT_EQ(ReadFile(copies[0]), theirs);
@@ -456,7 +457,7 @@ TEST_F(WatchTest, WriteAfterAnUnseenChangeKeepsTheOtherVersionByteForByte) {
 
   // A copy is no list: the store reads only the list files.
   Todos again = Load();
-  EXPECT_EQ(Texts(again.MainList), (std::vector<std::string>{"alpha", "bravo", "charlie"}));
+  EXPECT_EQ(Texts(again.List(Side::Main)), (std::vector<std::string>{"alpha", "bravo", "charlie"}));
 }
 
 TEST_F(WatchTest, NewTimesOnTheSameBytesAreNoConflict) {
@@ -466,7 +467,7 @@ TEST_F(WatchTest, NewTimesOnTheSameBytesAreNoConflict) {
   const timespec times[2] = {{kAgedSeconds, 0}, {kAgedSeconds, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, MainPath().c_str(), times, 0), 0);
 
-  (void)SetCompleted(todos, true, 1, true);
+  (void)SetCompleted(todos, Side::Main, 1, true);
   EXPECT_EQ(ReadFile(MainPath()), "x alpha\nbravo\ncharlie\n");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
   EXPECT_THAT(TakeEvents(), ElementsAre("Saved main: " + MainPath()));
@@ -489,7 +490,7 @@ TEST_F(WatchTest, ChangeOfOursWaitingIsNotReloadedOverAndTheOtherVersionIsKept) 
   ASSERT_EQ(std::rename(execDir.c_str(), away.c_str()), 0);
   WriteBytes(execDir, "a file in the way\n");
 
-  auto added = todos.AddExecItem("bravo");
+  auto added = todos.AddTask(Side::Day, "bravo");
   ASSERT_FALSE(added.ok());
   EXPECT_THAT(added.error().message, HasSubstr("not a directory"));
   EXPECT_THAT(TakeEvents(), ElementsAre(StartsWith("SaveFailed exec: not saved: ")));
@@ -501,11 +502,11 @@ TEST_F(WatchTest, ChangeOfOursWaitingIsNotReloadedOverAndTheOtherVersionIsKept) 
   ReplaceByRename(ExecPath(), theirs);
 
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(todos.CheckForChanges());
-  EXPECT_THAT(Texts(todos.ExecList), ElementsAre("alpha", "bravo"));
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("alpha", "bravo"));
   EXPECT_EQ(ReadFile(ExecPath()), theirs);
   EXPECT_THAT(TakeEvents(), IsEmpty());
 
-  (void)SetCompleted(todos, false, 1, true);
+  (void)SetCompleted(todos, Side::Day, 1, true);
   auto copies = ConflictCopies(ExecPath());
   ASSERT_THAT(copies, SizeIs(1));
   EXPECT_EQ(ReadFile(copies[0]), theirs);

@@ -8,7 +8,7 @@ namespace {
 using Kind = tovik::StoreEvent::Kind;
 
 tovik::StoreEvent Event(Kind kind, bool main, std::string text = "") {
-  return tovik::StoreEvent{kind, main, std::move(text)};
+  return tovik::StoreEvent{kind, main ? tovik::Side::Main : tovik::Side::Day, std::move(text)};
 }
 
 TEST(StatusLineTest, ANoticeStaysUntilTheNextKey) {

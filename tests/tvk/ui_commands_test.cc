@@ -110,7 +110,7 @@ TEST_F(CommandTest, ToggleOnATaskWithATwinWritesBothFiles) {
   Keys("jx");
   EXPECT_EQ(MainFile(), "other\nx shared\n");
   EXPECT_EQ(DayFile(), "x shared\n");
-  EXPECT_TRUE(todos_->ExecList[0]->Completed);
+  EXPECT_TRUE(todos_->List(tovik::Side::Day)[0]->Completed);
   Keys("x");
   EXPECT_EQ(MainFile(), "other\nshared\n");
   EXPECT_EQ(DayFile(), "shared\n");
@@ -131,7 +131,7 @@ TEST_F(CommandTest, ContextsProjectsAndDueChangeNothing) {
     EXPECT_EQ(MainStamp(), main) << key;
     EXPECT_EQ(DayStamp(), day) << key;
   }
-  const tasks::TodoTask& twin = *todos_->ExecList[0];
+  const tasks::TodoTask& twin = *todos_->List(tovik::Side::Day)[0];
   EXPECT_EQ(twin.Contexts, tasks::WordList{"b"});
   EXPECT_TRUE(twin.Projects.empty());
   EXPECT_TRUE(twin.DueDate.empty());
@@ -215,7 +215,7 @@ TEST_F(CommandTest, AfterDeletingTheLastRowRowCommandsWaitForASelection) {
   Stamp main = MainStamp();
   Keys("<ret>eDJK+-xcpd ");
   EXPECT_EQ(MainStamp(), main);
-  EXPECT_FALSE(ui_->pages->HasPage("prompt"));
+  EXPECT_FALSE(ui_->pages().HasPage("prompt"));
   EXPECT_FALSE(DayFileExists());
   // No row is highlighted until k selects the new last row.
   EXPECT_EQ(CellAt(5, 11).style.bg, tui::Color::Default());
@@ -246,7 +246,8 @@ TEST_F(CommandTest, NewTaskOnEachPane) {
   Keys("<ret>");
   EXPECT_EQ(MainFile(), "old\nfresh\nboth\n");
   EXPECT_EQ(DayFile(), "both\nold\n");
-  EXPECT_EQ(todos_->ExecToMain.at(todos_->ExecList[1]->ID), todos_->MainList[0]->ID);
+  EXPECT_EQ(todos_->Links(tovik::Side::Day).at(todos_->List(tovik::Side::Day)[1]->ID),
+            todos_->List(tovik::Side::Main)[0]->ID);
 }
 
 TEST_F(CommandTest, NewTaskWithAnEmptyTextOrEscapeAddsNothing) {
@@ -256,14 +257,14 @@ TEST_F(CommandTest, NewTaskWithAnEmptyTextOrEscapeAddsNothing) {
   Type("dropped");
   Keys("<esc>");
   EXPECT_FALSE(MainFileExists());
-  EXPECT_TRUE(todos_->MainList.empty());
+  EXPECT_TRUE(todos_->List(tovik::Side::Main).empty());
 }
 
 TEST_F(CommandTest, UnboundKeysPassOnToThePane) {
   Start("a\nb\nc\n", "");
   Keys("ENQ/<esc>");
   EXPECT_EQ(MainRow(), 0);
-  EXPECT_FALSE(ui_->app->stopped());
+  EXPECT_FALSE(ui_->app().stopped());
   Keys("G");  // the pane's own navigation
   EXPECT_EQ(MainRow(), 2);
   Keys("g");
@@ -277,13 +278,13 @@ TEST_F(CommandTest, CtrlLettersRunTheLettersCommand) {
   Keys("<c-x>");
   EXPECT_EQ(MainFile(), "a\nx b\n");
   Keys("<c-q>");
-  EXPECT_TRUE(ui_->app->stopped());
+  EXPECT_TRUE(ui_->app().stopped());
 }
 
 TEST_F(CommandTest, QuitStopsTheLoop) {
   Start("a\n", "");
   Keys("q");
-  EXPECT_TRUE(ui_->app->stopped());
+  EXPECT_TRUE(ui_->app().stopped());
 }
 
 TEST_F(CommandTest, CommentsAndUntouchedLinesSurviveCommands) {

@@ -60,7 +60,7 @@ class UiFixture : public ::testing::Test {
     auto screen = std::make_unique<tui::MemoryScreen>(width, height);
     screen_ = screen.get();
     ui_ = NewUI(*todos_, std::move(screen));
-    ui_->app->Draw();
+    ui_->app().Draw();
   }
 
   // Sends keys written as text ("<tab>jjx"), drawing after each as the loop does.
@@ -69,15 +69,15 @@ class UiFixture : public ::testing::Test {
     const std::vector<tui::KeyEvent> parsed = tui::ParseKeys(keys, &error);
     if (!error.empty()) ADD_FAILURE() << error << " in \"" << keys << "\"";
     for (const tui::KeyEvent& key : parsed) {
-      ui_->app->Dispatch(key, clock_);
-      ui_->app->Draw();
+      ui_->app().Dispatch(key, clock_);
+      ui_->app().Draw();
     }
   }
   void Type(std::string_view text) {
     for (char c : text) {
-      ui_->app->Dispatch(tui::KeyEvent{tui::Key::Rune, char32_t(static_cast<unsigned char>(c))},
-                         clock_);
-      ui_->app->Draw();
+      ui_->app().Dispatch(tui::KeyEvent{tui::Key::Rune, char32_t(static_cast<unsigned char>(c))},
+                          clock_);
+      ui_->app().Draw();
     }
   }
   // A left click at a cell: press and release, later than any click before it.
@@ -87,8 +87,8 @@ class UiFixture : public ::testing::Test {
     Mouse(tui::MouseAction::Release, tui::MouseButton::Left, x, y);
   }
   void Mouse(tui::MouseAction action, tui::MouseButton button, int x, int y) {
-    ui_->app->Dispatch(tui::MouseEvent{action, button, x, y, tui::Mod::None}, clock_);
-    ui_->app->Draw();
+    ui_->app().Dispatch(tui::MouseEvent{action, button, x, y, tui::Mod::None}, clock_);
+    ui_->app().Draw();
   }
 
   std::string Row(int y) const { return screen_->shown().RowText(y); }
@@ -114,10 +114,12 @@ class UiFixture : public ::testing::Test {
   bool DayFileExists() const { return fs::exists(execPath_); }
   bool MainFileExists() const { return fs::exists(mainPath_); }
 
-  int MainRow() const { return ui_->todoList->GetSelection().row; }
-  int DayRow() const { return ui_->execList->GetSelection().row; }
-  bool MainFocused() const { return ui_->app->GetFocus() == ui_->todoList; }
-  bool DayFocused() const { return ui_->app->GetFocus() == ui_->execList; }
+  int MainRow() const { return ui_->pane(tovik::Side::Main).widget()->GetSelection().row; }
+  int DayRow() const { return ui_->pane(tovik::Side::Day).widget()->GetSelection().row; }
+  bool MainFocused() const {
+    return ui_->app().GetFocus() == ui_->pane(tovik::Side::Main).widget();
+  }
+  bool DayFocused() const { return ui_->app().GetFocus() == ui_->pane(tovik::Side::Day).widget(); }
 
   fs::path dir_;
   fs::path mainPath_;

@@ -2,7 +2,7 @@
 // the help overlay and the prompt.
 #include <gtest/gtest.h>
 
-#include "cmd/tvk/help_widget.h"
+#include "cmd/tvk/help_overlay.h"
 #include "tests/tvk/ui_fixture.h"
 
 namespace tvk::testing {
@@ -161,7 +161,7 @@ TEST_F(ScreenTest, WheelScrollsWithoutSelecting) {
 TEST_F(ScreenTest, HelpOpensOverThePanesAndEscapeGivesFocusToMainPane) {
   Start("a\nb\n", "a\n", 80, 30);
   Keys("<tab>h");
-  EXPECT_TRUE(ui_->helpWidget->visible);
+  EXPECT_TRUE(ui_->help().visible());
   // The 80x30 box fills the 80x30 screen: title centred on the top border.
   EXPECT_NE(Row(0).find(" Help "), std::string::npos);
   EXPECT_NE(Row(1).find("Bindings"), std::string::npos);
@@ -174,12 +174,12 @@ TEST_F(ScreenTest, HelpOpensOverThePanesAndEscapeGivesFocusToMainPane) {
 
   // Nothing runs while the help is shown.
   Keys("qnjk<tab>h?");
-  EXPECT_FALSE(ui_->app->stopped());
-  EXPECT_FALSE(ui_->pages->HasPage("prompt"));
+  EXPECT_FALSE(ui_->app().stopped());
+  EXPECT_FALSE(ui_->pages().HasPage("prompt"));
   EXPECT_EQ(MainRow(), 0);
 
   Keys("<esc>");
-  EXPECT_FALSE(ui_->helpWidget->visible);
+  EXPECT_FALSE(ui_->help().visible());
   EXPECT_TRUE(MainFocused());
   EXPECT_EQ(Row(0).find(" Help "), std::string::npos);
   // And again, with the same result.
@@ -206,7 +206,7 @@ TEST_F(ScreenTest, EscapeWithoutHelpPassesToThePane) {
 TEST_F(ScreenTest, PromptIsAnEightyByThreeBoxInTheMiddle) {
   Start("a\n", "", 81, 24);
   Keys("n");
-  ASSERT_TRUE(ui_->pages->HasPage("prompt"));
+  ASSERT_TRUE(ui_->pages().HasPage("prompt"));
   // Left margin (81-80)/2 = 0, top (24-3)/2 = 10.
   EXPECT_EQ(CellAt(0, 10).text, "┌");
   EXPECT_EQ(CellAt(79, 10).text, "┐");
@@ -217,7 +217,7 @@ TEST_F(ScreenTest, PromptIsAnEightyByThreeBoxInTheMiddle) {
   EXPECT_EQ(CellAt(1, 11).style.bg, Color::Palette(12));
   EXPECT_EQ(CellAt(78, 11).style.bg, Color::Palette(12));
   Keys("<esc>");
-  EXPECT_FALSE(ui_->pages->HasPage("prompt"));
+  EXPECT_FALSE(ui_->pages().HasPage("prompt"));
   EXPECT_TRUE(MainFocused());
 }
 
@@ -238,7 +238,7 @@ TEST_F(ScreenTest, EditPromptHoldsTheTextAndTabDoesNotSwitchPanes) {
   EXPECT_FALSE(DayFocused());
   Keys("<ret>");
   EXPECT_TRUE(MainFocused());
-  EXPECT_EQ(todos_->MainList[0]->Todo, "write report");
+  EXPECT_EQ(todos_->List(tovik::Side::Main)[0]->Todo, "write report");
 }
 
 TEST_F(ScreenTest, CtrlCStopsFromEveryState) {
@@ -246,7 +246,7 @@ TEST_F(ScreenTest, CtrlCStopsFromEveryState) {
     Start("a\n", "a\n");
     Keys(before);
     Keys("<c-c>");
-    EXPECT_TRUE(ui_->app->stopped()) << before;
+    EXPECT_TRUE(ui_->app().stopped()) << before;
     TearDown();
   }
 }
@@ -256,8 +256,8 @@ TEST_F(ScreenTest, TinyTerminalDrawsWithoutCrashing) {
   Keys("h<esc>n");
   Type("x");
   screen_->Resize(1, 1);
-  ui_->app->Dispatch(tui::ResizeEvent{{1, 1}});
-  ui_->app->Draw();
+  ui_->app().Dispatch(tui::ResizeEvent{{1, 1}});
+  ui_->app().Draw();
   Keys("<esc>");
   EXPECT_TRUE(MainFocused());
 }

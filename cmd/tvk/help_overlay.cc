@@ -1,11 +1,10 @@
-#include "cmd/tvk/help_widget.h"
+#include "cmd/tvk/help_overlay.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "cmd/tvk/commands.h"
-#include "cmd/tvk/ui.h"
 #include "tui/markup.h"
 #include "tui/text_width.h"
 
@@ -48,7 +47,7 @@ std::string Heading(std::string_view word) {
 
 }  // namespace
 
-HelpWidget::HelpWidget(UI* owner) : ui(owner) {
+HelpOverlay::HelpOverlay() {
   auto left = std::make_unique<tui::TextView>();
   auto right = std::make_unique<tui::TextView>();
   for (tui::TextView* column : {left.get(), right.get()}) {
@@ -56,40 +55,49 @@ HelpWidget::HelpWidget(UI* owner) : ui(owner) {
     column->SetTextAlign(tui::Align::Left);
     column->SetWrap(true);
   }
-  leftColumn = left.get();
-  rightColumn = right.get();
+  bindings_ = left.get();
+  operation_ = right.get();
   parked_.push_back(std::move(left));
   parked_.push_back(std::move(right));
 
   auto book = std::make_unique<tui::Flex>(tui::FlexDirection::LeftToRight);
-  helpBook = book.get();
-  ownedRoot_ = std::make_unique<tui::Flex>(tui::FlexDirection::TopToBottom);
-  ownedRoot_->AddItem(std::move(book), 0, 1, false);
-  ownedRoot_->SetBorder(true);
-  ownedRoot_->SetTitle(" Help ");
-  ownedRoot_->SetTitleAlign(tui::Align::Center);
-  Root = ownedRoot_.get();
+  book_ = book.get();
+  auto box = std::make_unique<tui::Flex>(tui::FlexDirection::TopToBottom);
+  box->AddItem(std::move(book), 0, 1, false);
+  box->SetBorder(true);
+  box->SetTitle(" Help ");
+  box->SetTitleAlign(tui::Align::Center);
+  box_ = box.get();
+
+  page_ = std::make_unique<tui::Grid>(std::vector<int>{0, 30, 0}, std::vector<int>{0, 80, 0});
+  page_->AddItem(std::move(box), 1, 1, 1, 1, true);
+  grid_ = page_.get();
 }
 
-std::unique_ptr<HelpWidget> UI::createHelpWidget() {
-  return std::make_unique<HelpWidget>(this);
+void HelpOverlay::OnKey(std::function<void(const tui::KeyEvent&)> handler) {
+  // The key is passed on either way; the box does nothing with it.
+  box_->SetInputCapture([this, handler = std::move(handler)](
+                            const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
+    if (visible_) handler(ev);
+    return ev;
+  });
 }
 
-void HelpWidget::RenderHelp() {
-  leftColumn->SetText(Heading("Bindings") + tui::EscapeMarkup(Bindings()));
+void HelpOverlay::Render() {
+  bindings_->SetText(Heading("Bindings") + tui::EscapeMarkup(Bindings()));
 
   std::string paragraph(kOperation);
   for (char& c : paragraph) {
     if (c == '\n') c = ' ';
   }
-  rightColumn->SetText(Heading("Operation") + tui::EscapeMarkup(TrimSpace(paragraph)));
+  operation_->SetText(Heading("Operation") + tui::EscapeMarkup(TrimSpace(paragraph)));
 
-  for (std::unique_ptr<tui::Widget>& item : helpBook->Clear()) parked_.push_back(std::move(item));
-  helpBook->AddItem(Reclaim(leftColumn), 38, 0, false);
-  helpBook->AddItem(Reclaim(rightColumn), 0, 1, true);
+  for (std::unique_ptr<tui::Widget>& item : book_->Clear()) parked_.push_back(std::move(item));
+  book_->AddItem(Reclaim(bindings_), 38, 0, false);
+  book_->AddItem(Reclaim(operation_), 0, 1, true);
 }
 
-std::unique_ptr<tui::Widget> HelpWidget::Reclaim(tui::Widget* column) {
+std::unique_ptr<tui::Widget> HelpOverlay::Reclaim(tui::Widget* column) {
   for (auto it = parked_.begin(); it != parked_.end(); ++it) {
     if (it->get() == column) {
       std::unique_ptr<tui::Widget> found = std::move(*it);
@@ -100,26 +108,17 @@ std::unique_ptr<tui::Widget> HelpWidget::Reclaim(tui::Widget* column) {
   return nullptr;
 }
 
-void UI::ShowHelp() {
-  helpWidget->RenderHelp();
-  pages->ShowPage("helpBox");
-  pages->SendToFront("helpBox");
-  app->SetFocus(helpModal);
-  helpWidget->visible = true;
+void HelpOverlay::Show(tui::Application& app, tui::Pages& pages) {
+  Render();
+  pages.ShowPage("helpBox");
+  pages.SendToFront("helpBox");
+  app.SetFocus(grid_);
+  visible_ = true;
 }
 
-void UI::HideHelp() {
-  helpWidget->visible = false;
-  pages->HidePage("helpBox");
-}
-
-void HelpWidget::InstallEscapeFilter() {
-  // The key is passed on either way; the box does nothing with it.
-  Root->SetInputCapture([this](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
-    const Command* command = FindCommand(ev, Scope::Help);
-    if (visible && command != nullptr) command->run(*ui, false);
-    return ev;
-  });
+void HelpOverlay::Hide(tui::Pages& pages) {
+  visible_ = false;
+  pages.HidePage("helpBox");
 }
 
 }  // namespace tvk

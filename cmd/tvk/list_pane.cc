@@ -1,0 +1,67 @@
+#include "cmd/tvk/list_pane.h"
+
+#include <optional>
+#include <utility>
+
+#include "cmd/tvk/list_content.h"
+#include "tasks/task_change.h"
+
+namespace tvk {
+namespace {
+
+constexpr tui::Style kSelectedRow =
+    tui::Style{}.Foreground(tui::Color::Palette(0)).Background(tui::Color::Rgb(0xD3, 0xD3, 0xD3));
+
+}  // namespace
+
+ListPane::ListPane(tovik::Side side, const char* title)
+    : side_(side), owned_(std::make_unique<tui::TableView>()), table_(owned_.get()) {
+  table_->SetSelectable(true, false);
+  table_->SetSelectedStyle(kSelectedRow);
+  table_->SetBorder(true);
+  table_->SetTitle(title);
+  table_->SetTitleAlign(tui::Align::Left);
+}
+
+void ListPane::Show(const tasks::TodoTaskList& list) {
+  table_->SetContent(std::make_unique<ListContent>(list));
+}
+
+tasks::TodoTaskPtr ListPane::SelectedTask(const tasks::TodoTaskList& list) const {
+  const int row = SelectedRow();
+  if (row < 0 || size_t(row) >= list.size()) return nullptr;
+  return list[size_t(row)];
+}
+
+void ListPane::Select(int row) {
+  table_->Select(row, table_->GetSelection().column);
+}
+
+void ListPane::SelectTask(const tasks::TodoTaskList& list, int64_t id) {
+  const int64_t row = list.IndexOf(id);
+  if (row >= 0) Select(int(row));
+}
+
+void ListPane::Follow(const tasks::TodoTaskList& list,
+                      const std::optional<tasks::TodoTask>& selected, int row) {
+  if (selected) {
+    std::optional<size_t> nearest;
+    const size_t from = row < 0 ? 0 : size_t(row);
+    auto distance = [from](size_t i) { return i > from ? i - from : from - i; };
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (!tasks::SameFields(*list[i], *selected)) continue;
+      if (!nearest || distance(i) < distance(*nearest)) nearest = i;
+    }
+    if (nearest) row = int(*nearest);
+  }
+  const int rows = table_->GetRowCount();
+  if (rows > 0 && row >= rows) row = rows - 1;
+  if (row != SelectedRow()) Select(row);
+}
+
+void ListPane::OnSelect(std::function<void(int row)> handler) {
+  table_->SetSelectionChangedFunc(
+      [handler = std::move(handler)](int row, int /*column*/) { handler(row); });
+}
+
+}  // namespace tvk

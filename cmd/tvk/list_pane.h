@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "tasks/task_list.h"
+#include "tovik/todos.h"
+#include "tui/table.h"
+
+namespace tvk {
+
+// One of the two list panes: a table over one of the store's lists, with a border and a
+// title. The widget tree owns the table; the pane knows which list it shows and keeps its
+// selection on the tasks the user chose.
+class ListPane {
+ public:
+  // Makes the table, to be placed in the widget tree with TakeWidget.
+  ListPane(tovik::Side side, const char* title);
+
+  tovik::Side side() const { return side_; }
+  std::unique_ptr<tui::TableView> TakeWidget() { return std::move(owned_); }
+  tui::TableView* widget() const { return table_; }
+
+  // Shows the list as it is now; the selected row stays where it was, as a number.
+  void Show(const tasks::TodoTaskList& list);
+  // The selected row, -1 or past the end when it stands on no task.
+  int SelectedRow() const { return table_->GetSelection().row; }
+  // The selected task, when the selection stands on one of `list`.
+  tasks::TodoTaskPtr SelectedTask(const tasks::TodoTaskList& list) const;
+  // Selects a row (same column); the selection handler runs, which mirrors it to the twin.
+  void Select(int row);
+  // Selects the task with this ID, when the list holds it.
+  void SelectTask(const tasks::TodoTaskList& list, int64_t id);
+  // After another program changed the list: the selection goes to the task equal to the one
+  // that was selected (the nearest to its row, when several are), so that a key acts on the
+  // task the user chose; a task that is gone leaves the row where it was, within the list.
+  void Follow(const tasks::TodoTaskList& list, const std::optional<tasks::TodoTask>& selected,
+              int row);
+  // Runs whenever the selected row changes.
+  void OnSelect(std::function<void(int row)> handler);
+
+ private:
+  tovik::Side side_;
+  std::unique_ptr<tui::TableView> owned_;  // until the widget tree takes it
+  tui::TableView* table_;
+};
+
+}  // namespace tvk
