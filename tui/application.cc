@@ -66,12 +66,11 @@ std::optional<std::string> Application::Run() {
     std::optional<Event> ev = screen_->PollEvent(wait);
     bool redraw = false;
     if (ev) {
-      // An event that was already waiting when the last frame was shown was read before it.
+      // Events are polled in the order they came: one that had come before the last frame
+      // was written was typed before it showed. (Each event is followed by a frame, so an
+      // event waits through one at most.)
       polledFrames_ = framesShown_;
-      if (queuedAtFrame_ > 0) {
-        --queuedAtFrame_;
-        --*polledFrames_;
-      }
+      if (++polled_ <= receivedBeforeFrame_ && framesShown_ > 0) --*polledFrames_;
       Dispatch(*ev);
       polledFrames_.reset();
       redraw = true;
@@ -217,9 +216,12 @@ void Application::Draw() {
   } else {
     screen_->HideCursor();
   }
+  // Counted before the frame goes out: an event that comes while it is written was sent by
+  // someone who has not seen it whole, but a key typed on the finished frame must not count
+  // as typed before it.
+  receivedBeforeFrame_ = screen_->EventsReceived();
   screen_->Show();
   ++framesShown_;
-  queuedAtFrame_ = screen_->QueuedEvents();
 }
 
 void Application::SetTicker(std::chrono::milliseconds interval, std::function<void()> fn) {

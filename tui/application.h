@@ -64,8 +64,9 @@ class Application : public FocusHost {
   // Frames that reached the terminal so far.
   uint64_t FramesShown() const { return framesShown_; }
   // How many frames the user could have seen when the event being handled was read from
-  // the terminal: an event that waited in the queue while a frame was drawn was typed before
-  // that frame showed. Outside the loop (a test's Dispatch), the frames shown so far.
+  // the terminal: an event that had come before a frame was written to the terminal was
+  // typed before that frame showed. Outside the loop (a test's Dispatch), the frames shown
+  // so far.
   uint64_t FramesSeenByEvent() const { return eventFrames_; }
 
   // Calls fn on the loop's thread about every interval while the loop runs (and redraws).
@@ -82,7 +83,8 @@ class Application : public FocusHost {
   std::function<void()> ticker_;
   bool running_ = false;  // between the screen's Init and Fini
   uint64_t framesShown_ = 0;
-  size_t queuedAtFrame_ = 0;  // events that were waiting when the last frame was shown
+  uint64_t receivedBeforeFrame_ = 0;  // events that had come when the last frame was drawn
+  uint64_t polled_ = 0;               // events polled so far
   uint64_t eventFrames_ = 0;
   std::optional<uint64_t> polledFrames_;  // set by the loop for the event it dispatches
   int dispatching_ = 0;  // nesting of Dispatch: retired widgets go only at the outermost end

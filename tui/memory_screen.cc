@@ -34,6 +34,7 @@ void MemoryScreen::PostEvent(Event event) {
   {
     std::lock_guard lock(mu_);
     queue_.push_back(std::move(event));
+    ++received_;
   }
   posted_.notify_one();
 }
@@ -47,6 +48,11 @@ std::vector<std::string> MemoryScreen::ShownRows() const {
   std::vector<std::string> rows;
   for (int y = 0; y < shown_.height(); ++y) rows.push_back(shown_.RowText(y));
   return rows;
+}
+
+uint64_t MemoryScreen::EventsReceived() const {
+  std::lock_guard lock(mu_);
+  return received_;
 }
 
 size_t MemoryScreen::pending() const {

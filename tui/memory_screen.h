@@ -56,7 +56,7 @@ class MemoryScreen : public Screen {
   bool mouseEnabled() const { return mouse_; }
   // Events posted and not yet polled.
   size_t pending() const;
-  size_t QueuedEvents() const override { return pending(); }
+  uint64_t EventsReceived() const override;
 
  private:
   Surface back_;
@@ -73,6 +73,7 @@ class MemoryScreen : public Screen {
   mutable std::mutex mu_;
   std::condition_variable posted_;
   std::deque<Event> queue_;  // guarded by mu_
+  uint64_t received_ = 0;    // guarded by mu_
 };
 
 }  // namespace tui

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,8 +34,10 @@ class Screen {
   // The next event, waiting at most timeout; nothing when none came in time.
   virtual std::optional<Event> PollEvent(std::chrono::milliseconds timeout) = 0;
   virtual void PostEvent(Event event) = 0;
-  // How many events wait to be polled: those read from the terminal before now.
-  virtual size_t QueuedEvents() const = 0;
+  // How many events have come in so far (read from the terminal or posted), polled or not.
+  // Events are polled in the order they came, so the n-th event polled is the n-th that
+  // came.
+  virtual uint64_t EventsReceived() const = 0;
 
   virtual void EnableMouse(bool on) = 0;
 };

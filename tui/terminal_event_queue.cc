@@ -9,6 +9,7 @@ void TerminalEventQueue::Push(Event event) {
   {
     std::lock_guard lock(mu_);
     events_.push_back(std::move(event));
+    ++received_;
   }
   pushed_.notify_one();
 }
@@ -28,9 +29,9 @@ std::optional<Event> TerminalEventQueue::Pop(std::chrono::milliseconds timeout) 
   return event;
 }
 
-size_t TerminalEventQueue::size() const {
+uint64_t TerminalEventQueue::received() const {
   std::lock_guard lock(mu_);
-  return events_.size();
+  return received_;
 }
 
 }  // namespace tui

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -17,12 +18,14 @@ class TerminalEventQueue {
   void Push(Event event);
   // The oldest event, waiting at most timeout for one; nothing when none came in time.
   std::optional<Event> Pop(std::chrono::milliseconds timeout);
-  size_t size() const;
+  // How many events were pushed so far.
+  uint64_t received() const;
 
  private:
   mutable std::mutex mu_;
   std::condition_variable pushed_;
   std::deque<Event> events_;  // guarded by mu_
+  uint64_t received_ = 0;     // guarded by mu_
 };
 
 }  // namespace tui

@@ -50,7 +50,7 @@ class TerminalScreen : public Screen {
   void Show() override;
 
   std::optional<Event> PollEvent(std::chrono::milliseconds timeout) override;
-  size_t QueuedEvents() const override { return queue_.size(); }
+  uint64_t EventsReceived() const override { return queue_.received(); }
   void PostEvent(Event event) override;
 
   void EnableMouse(bool on) override;

@@ -107,7 +107,7 @@ TEST_F(TwoInstances, ConfirmingAtTheSameMomentLosesNeitherTask) {
     const std::string task = FileHas(file, "Atask") ? "Atask" : "Btask";
     a->SendKeys("x");
     ASSERT_TRUE(a->WaitSettled());
-    EXPECT_EQ(MainFile(), "x base one\nbase two\n" + task + "\n");
+    EXPECT_EQ(MainFile(), "x base one\nbase two\n" + task + "\n") << a->ScreenText();
     EXPECT_TRUE(b->WaitFor([&] { return b->RowText(kFirstMainRow).find("✓") != std::string::npos; },
                            "the tick from the other program", kReloadWithin));
     ASSERT_TRUE(b->WaitSettled());
