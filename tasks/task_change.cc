@@ -78,6 +78,8 @@ bool ApplyChange(const TaskChange& change, TodoTask& task) {
   // Before the completion: whether a completion date is needed depends on it.
   if (change.createdDate) changed = Set(task.CreatedDate, *change.createdDate) || changed;
   if (change.completed) changed = SetCompletion(change, task) || changed;
+  if (change.contexts) changed = Set(task.Contexts, MergeWords(*change.contexts, {})) || changed;
+  if (change.projects) changed = Set(task.Projects, MergeWords(*change.projects, {})) || changed;
   if (!change.addContexts.empty()) {
     changed = Set(task.Contexts, MergeWords(task.Contexts, change.addContexts)) || changed;
   }
@@ -90,7 +92,8 @@ bool ApplyChange(const TaskChange& change, TodoTask& task) {
   if (change.due) changed = Set(task.DueDate, *change.due) || changed;
   if (!changed) return false;
   task.Pristine = false;
-  const bool frontOnly = !change.todo && change.addContexts.empty() && change.addProjects.empty() &&
+  const bool frontOnly = !change.todo && !change.contexts && !change.projects &&
+                         change.addContexts.empty() && change.addProjects.empty() &&
                          change.addTags.empty() && !change.due;
   if (wasPristine && frontOnly) KeepTheRestOfTheLine(body, task);
   return true;
@@ -112,6 +115,16 @@ TaskChange ChangeFromTypedText(std::string_view text) {
   change.addTags = typed.AdditionalTags;
   if (!typed.DueDate.empty()) change.due = typed.DueDate;
   return change;
+}
+
+std::string_view Describe(const TaskChange& change) {
+  if (change.todo) return "edit";
+  if (change.completed) return *change.completed ? "complete" : "reopen";
+  if (change.priority) return "priority";
+  if (change.contexts) return "contexts";
+  if (change.projects) return "projects";
+  if (change.due) return "due date";
+  return "change";
 }
 
 bool SameFields(const TodoTask& a, const TodoTask& b) {

@@ -30,6 +30,9 @@ struct TaskChange {
   std::optional<std::string> priority;
   std::optional<Date> createdDate;
 
+  // Replace the task's own (no repeats, in byte order, as a read task holds them).
+  std::optional<WordList> contexts;
+  std::optional<WordList> projects;
   // Added to the task's own (no repeats; a tag is repeated only with another value).
   WordList addContexts;
   WordList addProjects;
@@ -39,8 +42,8 @@ struct TaskChange {
   std::optional<Date> due;
 
   bool empty() const {
-    return !todo && !completed && !priority && !createdDate && addContexts.empty() &&
-           addProjects.empty() && addTags.empty() && !due;
+    return !todo && !completed && !priority && !createdDate && !contexts && !projects &&
+           addContexts.empty() && addProjects.empty() && addTags.empty() && !due;
   }
 };
 
@@ -55,6 +58,9 @@ bool ApplyChange(const TaskChange& change, TodoTask& task);
 // a due date, completion, priority or creation date written in it is set. A completion typed
 // without a date is dated by whoever applies the change.
 TaskChange ChangeFromTypedText(std::string_view text);
+
+// What the change does, for a notice: "complete", "edit", "due date", ...
+std::string_view Describe(const TaskChange& change);
 
 // Equal in everything a line holds: description, completion and its date, priority,
 // creation and due date, contexts, projects and tags. (Not the ID or how the line was read.)

@@ -66,33 +66,6 @@ TodoTaskPtr FindEqual(const TodoTaskList& list, const TodoTask& task) {
   return nullptr;
 }
 
-// Removes every task with the ID, keeping the order of the others. The comment and blank
-// lines that stood before a removed task belong to the file, not to the task: they pass to
-// the task that followed it, or to the list's trailer when it was the last.
-bool RemoveKeepingComments(TodoTaskList& list, int64_t id) {
-  std::vector<TodoTaskPtr> kept;
-  kept.reserve(list.size());
-  std::string orphaned;
-  bool removed = false;
-  for (const auto& task : list) {
-    if (task->ID == id) {
-      orphaned += task->Preamble;
-      removed = true;
-      continue;
-    }
-    if (!orphaned.empty()) {
-      orphaned += task->Preamble;
-      task->Preamble = orphaned;
-      orphaned.clear();
-    }
-    kept.push_back(task);
-  }
-  if (!removed) return false;
-  list.Trailer = orphaned + list.Trailer;
-  list.Replace(std::move(kept));
-  return true;
-}
-
 // A task copied to the other list (to the day list, or back to the main list when its twin
 // is missing there): the same line, in a record of its own that takes none of the other
 // file's comments and ends its line as the new file does.
@@ -135,10 +108,27 @@ std::string TempFileDirectory(const std::string& path) {
   return DirectoryOf(target ? *target : path);
 }
 
+// How many commands undo can take back; each costs what its edits hold (the tasks it
+// touched), whatever the size of the lists.
+constexpr size_t kHistoryDepth = 5000;
+
+// A task's description for a notice, quoted.
+std::string Named(const TodoTask& task) {
+  return "'" + tasks::EscapeControls(task.Todo) + "'";
+}
+
 }  // namespace
 
 Todos::Command::~Command() {
   if (--todos_.commandDepth_ > 0) return;
+  if (std::optional<HistoryEntry> entry = std::exchange(todos_.recording_, std::nullopt);
+      entry && !entry->what.empty() && !entry->edits.empty()) {
+    todos_.undoable_.push_back(std::move(*entry));
+    if (todos_.undoable_.size() > kHistoryDepth) {
+      todos_.undoable_.erase(todos_.undoable_.begin());
+    }
+    todos_.redoable_.clear();
+  }
   StoreChange done = std::exchange(todos_.pending_, StoreChange{});
   if (todos_.OnChange && (done.dayList || done.mainList || done.select || !done.events.empty())) {
     todos_.OnChange(done);
@@ -150,6 +140,8 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   day_ = {};
   main_ = {};
   copiedFrom_.clear();
+  undoable_.clear();
+  redoable_.clear();
 
   auto main = getMainList(todoDir_);
   if (!main) return main.error();
@@ -200,8 +192,8 @@ tasks::Result<int64_t> Todos::addToMain(std::string_view typed) {
   }
   if (TodoTaskPtr equal = FindEqual(main_.tasks, *task)) return equal->ID;
   task->ID = main_.tasks.MaxID() + 1;
-  main_.tasks.Append(task);
-  changed(Side::Main);
+  describe("new task " + Named(*task), TaskRef{Side::Main, task->ID});
+  insertTask(Side::Main, main_.tasks.size(), task);
   if (Status saved = saveList(Side::Main); !saved) return saved.error();
   return task->ID;
 }
@@ -216,9 +208,9 @@ tasks::Result<int64_t> Todos::copyToDay(int64_t mainID) {
   if (!mainTask) return Error{"task not found"};
   if (std::optional<int64_t> twin = TwinOf(Side::Main, mainID)) return *twin;
   TodoTaskPtr copy = CopyForOtherList(*mainTask, day_.tasks.MaxID() + 1);
-  day_.tasks.Append(copy);
+  describe("copy to the day list " + Named(*copy), TaskRef{Side::Day, copy->ID});
+  insertTask(Side::Day, day_.tasks.size(), copy);
   copiedFrom_[copy->ID] = mainID;
-  changed(Side::Day);
   // A failed main-list write is not this operation's failure: the day list is what was
   // asked for, and the main list is written again with its next change.
   (void)rebuildLinkLists();
@@ -231,10 +223,13 @@ Status Todos::RemoveTask(Side side, int64_t id) {
   // The twin must be looked up before the rebuild forgets the link.
   const std::optional<int64_t> twinID = side == Side::Main ? TwinOf(side, id) : std::nullopt;
 
-  if (!RemoveKeepingComments(record(side).tasks, id)) return Error{"task not found"};
-  changed(side);
-  const bool twinRemoved = twinID && RemoveKeepingComments(day_.tasks, *twinID);
-  if (twinRemoved) changed(Side::Day);
+  const int64_t index = record(side).tasks.IndexOf(id);
+  if (index < 0) return Error{"task not found"};
+  describe("delete " + Named(*record(side).tasks[size_t(index)]), TaskRef{side, id});
+  removeTask(side, size_t(index));
+  const int64_t twinIndex = twinID ? day_.tasks.IndexOf(*twinID) : -1;
+  const bool twinRemoved = twinIndex >= 0;
+  if (twinRemoved) removeTask(Side::Day, size_t(twinIndex));
   (void)rebuildLinkLists();
 
   if (Status saved = saveList(side); !saved) return saved;
@@ -247,8 +242,8 @@ Status Todos::Swap(Side side, size_t first, size_t second) {
   TodoTaskList& list = record(side).tasks;
   if (first >= list.size() || second >= list.size()) return Error{"position out of range"};
   // The records move whole, with their IDs and the comments above them.
-  std::swap(list.tasks()[first], list.tasks()[second]);
-  changed(side);
+  describe("move " + Named(*list[second]), TaskRef{side, list[second]->ID});
+  swapTasks(side, first, second);
   // The selection goes with the task that was at the second position.
   pending_.select = TaskRef{side, list[first]->ID};
   (void)rebuildLinkLists();
@@ -288,15 +283,14 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
     }
   }
 
+  describe(std::string(tasks::Describe(change)) + " " + Named(*task), TaskRef{side, id});
   Status result;
   if (ownChanged) {
-    *task = std::move(changedTask);
-    changed(side);
+    setTask(task, side, std::move(changedTask));
     result = saveList(side);
   }
   if (changedTwin) {
-    *twin = std::move(*changedTwin);
-    changed(Other(side));
+    setTask(twin, Other(side), std::move(*changedTwin));
     if (Status saved = saveList(Other(side)); !saved && result.ok()) result = saved;
   }
   return result;
@@ -314,7 +308,7 @@ size_t Todos::TypedTextRoom(Side side, std::optional<int64_t> id) const {
   return rest < tasks::kMaxLineBytes ? tasks::kMaxLineBytes - rest : 0;
 }
 
-Status Todos::rebuildLinkLists() {
+Status Todos::rebuildLinkLists(bool appendMissing) {
   main_.twins.clear();
   day_.twins.clear();
 
@@ -366,11 +360,12 @@ Status Todos::rebuildLinkLists() {
       }
     }
     if (twin == nullptr && !candidates.empty()) twin = candidates.front();
+    if (twin == nullptr && !appendMissing) continue;
     if (twin == nullptr) {
       Log("error: exec list task " + Quote(tasks::EncodeTaskLine(*dayTask)) +
           " not found in main list; adding");
       TodoTaskPtr added = CopyForOtherList(*dayTask, nextMainID++);
-      main_.tasks.Append(added);
+      insertTask(Side::Main, main_.tasks.size(), added);
       // Later day-list tasks with the same text link to this new twin.
       candidates.push_back(added.get());
       twin = added.get();
@@ -382,7 +377,6 @@ Status Todos::rebuildLinkLists() {
   copiedFrom_ = std::move(stillCopied);
 
   if (!mainAppended) return {};
-  changed(Side::Main);
   return saveList(Side::Main);
 }
 
@@ -494,10 +488,151 @@ bool Todos::reloadIfChanged(Side side) {
 
   list.tasks = std::move(loaded->list);
   changed(side);
-  // The tasks are numbered anew: the IDs that remembered copies no longer mean them.
+  // The tasks are numbered anew: the IDs that remembered copies no longer mean them, and
+  // undoing a command of before could write over the other program's change.
   copiedFrom_.clear();
+  const bool hadHistory = !undoable_.empty() || !redoable_.empty();
+  undoable_.clear();
+  redoable_.clear();
   report(StoreEvent::Kind::Reloaded, side,
-         "reloaded " + tasks::EscapeControls(BaseName(list.path)) + ": changed by another program");
+         "reloaded " + tasks::EscapeControls(BaseName(list.path)) +
+             ": changed by another program" + (hadHistory ? "; undo history cleared" : ""));
+  return true;
+}
+
+void Todos::describe(std::string what, TaskRef task) {
+  if (recording_ && recording_->what.empty()) {
+    recording_->what = std::move(what);
+    recording_->task = task;
+  }
+}
+
+void Todos::journal(ListEdit edit) {
+  changed(edit.side);
+  if (recording_) recording_->edits.push_back(std::move(edit));
+}
+
+void Todos::insertTask(Side side, size_t index, TodoTaskPtr task) {
+  ListEdit edit{ListEdit::Kind::Insert, side, index, 0, std::move(task), {}, {}, {}, {}};
+  apply(edit, true);
+  journal(std::move(edit));
+}
+
+void Todos::eraseTask(Side side, size_t index) {
+  ListEdit edit{ListEdit::Kind::Erase, side, index, 0, record(side).tasks[index], {}, {}, {}, {}};
+  apply(edit, true);
+  journal(std::move(edit));
+}
+
+void Todos::swapTasks(Side side, size_t first, size_t second) {
+  ListEdit edit{ListEdit::Kind::Swap, side, first, second, nullptr, {}, {}, {}, {}};
+  apply(edit, true);
+  journal(std::move(edit));
+}
+
+void Todos::setTask(const TodoTaskPtr& task, Side side, TodoTask fields) {
+  ListEdit edit{ListEdit::Kind::SetTask, side, 0, 0, task, *task, std::move(fields), {}, {}};
+  apply(edit, true);
+  journal(std::move(edit));
+}
+
+void Todos::setTrailer(Side side, std::string trailer) {
+  ListEdit edit{ListEdit::Kind::SetTrailer, side, 0,  0, nullptr, {}, {}, record(side).tasks.Trailer,
+                std::move(trailer)};
+  apply(edit, true);
+  journal(std::move(edit));
+}
+
+void Todos::removeTask(Side side, size_t index) {
+  // The comment and blank lines before a task belong to the file, not to the task: they go
+  // to the task that followed it, or to the end of the file.
+  TodoTaskList& list = record(side).tasks;
+  const std::string preamble(list[index]->Preamble.view());
+  if (!preamble.empty()) {
+    if (index + 1 < list.size()) {
+      TodoTask next = *list[index + 1];
+      next.Preamble = preamble + std::string(next.Preamble.view());
+      setTask(list[index + 1], side, std::move(next));
+    } else {
+      setTrailer(side, preamble + list.Trailer);
+    }
+  }
+  eraseTask(side, index);
+}
+
+void Todos::apply(const ListEdit& edit, bool forward) {
+  TodoTaskList& list = record(edit.side).tasks;
+  using Kind = ListEdit::Kind;
+  const bool inserting = (edit.kind == Kind::Insert) == forward;
+  switch (edit.kind) {
+    case Kind::Insert:
+    case Kind::Erase:
+      if (inserting) {
+        if (edit.index == list.size()) {
+          list.Append(edit.record);
+        } else {
+          std::vector<TodoTaskPtr>& all = list.tasks();
+          all.insert(all.begin() + ptrdiff_t(edit.index), edit.record);
+        }
+      } else {
+        std::vector<TodoTaskPtr>& all = list.tasks();
+        all.erase(all.begin() + ptrdiff_t(edit.index));
+      }
+      break;
+    case Kind::Swap:
+      std::swap(list.tasks()[edit.index], list.tasks()[edit.other]);
+      break;
+    case Kind::SetTask:
+      *edit.record = forward ? *edit.after : *edit.before;
+      break;
+    case Kind::SetTrailer:
+      list.Trailer = forward ? edit.trailerAfter : edit.trailerBefore;
+      break;
+  }
+}
+
+bool Todos::Undo() {
+  return replay(true);
+}
+
+bool Todos::Redo() {
+  return replay(false);
+}
+
+bool Todos::replay(bool undo) {
+  Command command(*this);
+  std::vector<HistoryEntry>& from = undo ? undoable_ : redoable_;
+  std::vector<HistoryEntry>& to = undo ? redoable_ : undoable_;
+  if (from.empty()) {
+    report(StoreEvent::Kind::Notice, Side::Main, undo ? "nothing to undo" : "nothing to redo");
+    return false;
+  }
+  HistoryEntry entry = std::move(from.back());
+  from.pop_back();
+  bool sides[2] = {false, false};
+  if (undo) {
+    for (auto edit = entry.edits.rbegin(); edit != entry.edits.rend(); ++edit) {
+      apply(*edit, false);
+      sides[int(edit->side)] = true;
+    }
+  } else {
+    for (const ListEdit& edit : entry.edits) {
+      apply(edit, true);
+      sides[int(edit.side)] = true;
+    }
+  }
+  (void)rebuildLinkLists(false);
+  for (Side side : {Side::Main, Side::Day}) {
+    if (!sides[int(side)]) continue;
+    changed(side);
+    (void)saveList(side);
+  }
+  if (entry.task && List(entry.task->side).IndexOf(entry.task->id) >= 0) {
+    pending_.select = entry.task;
+  }
+  report(StoreEvent::Kind::Notice, entry.task ? entry.task->side : Side::Main,
+         (undo ? "undone: " : "redone: ") + entry.what);
+  to.push_back(std::move(entry));
   return true;
 }
 
@@ -508,7 +643,10 @@ Status Todos::refuse(Side side, Status why) {
 
 void Todos::report(StoreEvent::Kind kind, Side side, std::string message) {
   // Failures and kept copies go to the log as well: it outlives the screen.
-  if (kind != StoreEvent::Kind::Saved && kind != StoreEvent::Kind::Reloaded) Log(message);
+  if (kind != StoreEvent::Kind::Saved && kind != StoreEvent::Kind::Reloaded &&
+      kind != StoreEvent::Kind::Notice) {
+    Log(message);
+  }
   pending_.events.push_back(StoreEvent{kind, side, std::move(message)});
 }
 

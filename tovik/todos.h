@@ -34,6 +34,7 @@ struct StoreEvent {
     Reloaded,      // another program changed a list and it was read again
     ReloadFailed,  // another program's version does not read; nothing is written over it
     Refused,       // a command was not carried out: what it would write could not be read back
+    Notice,        // what undo and redo did, or why the history was cleared
   };
   Kind kind;
   Side side;
@@ -120,6 +121,15 @@ class Todos {
   // changes neither task. A completion without a date is dated today (Now). Links stay.
   tasks::Status ChangeTask(Side side, int64_t id, const tasks::TaskChange& change);
 
+  // Takes back the last command that changed a list, or makes again the last one taken
+  // back: both files then hold what they held before (after) it, byte for byte, and the
+  // selection goes to the task it acted on. A notice says what was undone or redone, or that
+  // there is nothing to undo or redo. A new command drops what could still be redone;
+  // another program's change that is read in clears the history (undoing across it could
+  // write over that change). Gives whether anything was undone or redone.
+  bool Undo();
+  bool Redo();
+
   // Looks whether another program changed a list file since the store last read or wrote
   // it, and reads such a list again (tasks numbered anew, links rebuilt). A list with a
   // change of ours that is not on disk yet is not reloaded: its next save keeps the other
@@ -153,10 +163,36 @@ class Todos {
     FileWatch watch;
   };
 
-  // A command under way: the outermost one tells OnChange what all of it did when it ends.
+  // One edit of a list, as it was made: enough to make it again or to take it back.
+  struct ListEdit {
+    enum class Kind { Insert, Erase, Swap, SetTask, SetTrailer };
+    Kind kind;
+    Side side;
+    size_t index = 0;  // Insert, Erase: the position; Swap: the first position
+    size_t other = 0;  // Swap: the second position
+    tasks::TodoTaskPtr record;  // Insert, Erase: the record; SetTask: the record changed
+    std::optional<tasks::TodoTask> before;  // SetTask: the record's fields before and after
+    std::optional<tasks::TodoTask> after;
+    std::string trailerBefore;  // SetTrailer
+    std::string trailerAfter;
+  };
+
+  // A command that changed a list, for undo and redo: what it was, the task it acted on,
+  // and its edits in the order they were made.
+  struct HistoryEntry {
+    std::string what;  // "delete 'buy milk'"
+    std::optional<TaskRef> task;
+    std::vector<ListEdit> edits;
+  };
+
+  // A command under way: the outermost one tells OnChange what all of it did when it ends,
+  // and puts its edits in the history when it said what it was (see describe) and changed
+  // something.
   class Command {
    public:
-    explicit Command(Todos& todos) : todos_(todos) { ++todos_.commandDepth_; }
+    explicit Command(Todos& todos) : todos_(todos) {
+      if (todos_.commandDepth_++ == 0) todos_.recording_ = HistoryEntry{};
+    }
     ~Command();
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
@@ -168,9 +204,28 @@ class Todos {
   ListRecord& record(Side side) { return side == Side::Day ? day_ : main_; }
   const ListRecord& record(Side side) const { return side == Side::Day ? day_ : main_; }
 
+  // The list edits every change goes through, so that each can be undone.
+  void insertTask(Side side, size_t index, tasks::TodoTaskPtr task);
+  void eraseTask(Side side, size_t index);
+  void swapTasks(Side side, size_t first, size_t second);
+  void setTask(const tasks::TodoTaskPtr& task, Side side, tasks::TodoTask fields);
+  void setTrailer(Side side, std::string trailer);
+  // Removes the task at the index; the comment and blank lines before it stay in the file,
+  // before the task that followed it or at the end.
+  void removeTask(Side side, size_t index);
+  void journal(ListEdit edit);
+  // Names the command under way for the history ("delete 'buy milk'") and the task it acts on.
+  void describe(std::string what, TaskRef task);
+  // Makes the edit (forward) or takes it back.
+  void apply(const ListEdit& edit, bool forward);
+  bool replay(bool undo);
+
   tasks::Result<int64_t> addToMain(std::string_view typed);
   tasks::Result<int64_t> copyToDay(int64_t mainID);
-  tasks::Status rebuildLinkLists();
+  // Links each day-list task to its twin; one without a twin gets a copy on the main list
+  // (which is then written) unless `appendMissing` is false (undo and redo put back states
+  // as they were, twins missing or not).
+  tasks::Status rebuildLinkLists(bool appendMissing = true);
   tasks::Status saveList(Side side);
   void reportConflict(Side side, const std::string& copy);
   bool reloadIfChanged(Side side);
@@ -188,6 +243,9 @@ class Todos {
   LinkMap copiedFrom_;
   StoreChange pending_;  // what the command under way did so far
   int commandDepth_ = 0;
+  std::optional<HistoryEntry> recording_;  // the edits of the command under way
+  std::vector<HistoryEntry> undoable_;     // oldest first
+  std::vector<HistoryEntry> redoable_;     // the last undone last
 };
 
 }  // namespace tovik

@@ -36,6 +36,10 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
     case Kind::Conflict:
     case Kind::Refused:
       break;
+    case Kind::Notice:
+      // One notice of this kind at a time: the newest says what is so now.
+      std::erase_if(messages_, [](const Message& m) { return m.kind == Kind::Notice; });
+      break;
   }
   messages_.push_back(Message{event.kind, event.side, event.message, false, false, {}});
 }
@@ -43,6 +47,7 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
 void StatusLine::OnKey() {
   std::erase_if(messages_, [](const Message& m) {
     return m.kind == Kind::Conflict || m.kind == Kind::Reloaded || m.kind == Kind::Refused ||
+           m.kind == Kind::Notice ||
            (m.kind == Kind::SaveFailed && m.savedSince);
   });
   for (Message& m : messages_) m.keySince = true;

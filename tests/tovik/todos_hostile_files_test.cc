@@ -41,7 +41,7 @@ class HostileFilesTest : public TodosTest {
   void Watch(Todos& todos) {
     CollectEvents(todos, [this](const StoreEvent& e) {
       static constexpr const char* kNames[] = {"Saved",    "SaveFailed",   "Conflict",
-                                               "Reloaded", "ReloadFailed", "Refused"};
+                                               "Reloaded", "ReloadFailed", "Refused",  "Notice"};
       events_.push_back(std::string(kNames[int(e.kind)]) + ": " + e.message);
     });
   }
@@ -109,7 +109,9 @@ TEST_F(HostileFilesTest, APipeInTheListsPlaceIsToldAndNeitherReadNorWritten) {
             "not reloaded\nnot reloaded\nstill a FIFO\nreloaded\n"
             "ReloadFailed: not reloaded: " +
                 notRegular + "\n" + "SaveFailed: not saved: mend it first: " + notRegular + "\n" +
-                "Reloaded: reloaded todo.txt: changed by another program\n");
+                // The tick made in memory could have been undone; not across the reload.
+                "Reloaded: reloaded todo.txt: changed by another program; undo history "
+                "cleared\n");
 }
 
 // A name the conflict copy would take, planted beforehand as a link out of the todo

@@ -44,6 +44,8 @@ const char* KindName(Kind kind) {
       return "ReloadFailed";
     case Kind::Refused:
       return "Refused";
+    case Kind::Notice:
+      return "Notice";
   }
   return "?";
 }
@@ -190,8 +192,9 @@ TEST_P(ReloadTest, ChangedFileIsReadAgainNumberedAnewAndNotWritten) {
   std::vector<int64_t> numbered;
   for (size_t i = 1; i <= GetParam().texts.size(); ++i) numbered.push_back(int64_t(i));
   EXPECT_EQ(IDs(todos.List(Side::Main)), numbered);
+  // The add and the removal could be undone before; no more.
   EXPECT_THAT(TakeEvents(), ElementsAre("Reloaded main: reloaded todo.txt"
-                                        ": changed by another program"));
+                                        ": changed by another program; undo history cleared"));
   // Read, not written.
   EXPECT_EQ(ReadFile(MainPath()), GetParam().after);
   EXPECT_EQ(StatOf(MainPath()).st_ino, changed.st_ino);
@@ -411,8 +414,9 @@ TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
   EXPECT_TRUE(todos.CheckForChanges());
   EXPECT_THAT(Texts(List(todos)), ElementsAre("alpha", "mike"));
   EXPECT_THAT(TakeEvents(),
-              Contains(std::string("Reloaded ") + Side() + ": reloaded " +
-                       Path().substr(Path().rfind('/') + 1) + ": changed by another program"));
+              Contains(StartsWith(std::string("Reloaded ") + Side() + ": reloaded " +
+                                  Path().substr(Path().rfind('/') + 1) +
+                                  ": changed by another program")));
   ASSERT_TRUE(Add(todos, "november").ok());
   EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nnovember\n");
   EXPECT_THAT(ConflictCopies(Path()), IsEmpty());
