@@ -495,8 +495,8 @@ bool Todos::reloadIfChanged(Side side) {
   undoable_.clear();
   redoable_.clear();
   report(StoreEvent::Kind::Reloaded, side,
-         "reloaded " + tasks::EscapeControls(BaseName(list.path)) +
-             ": changed by another program" + (hadHistory ? "; undo history cleared" : ""));
+         "reloaded " + tasks::EscapeControls(BaseName(list.path)) + ": changed by another program" +
+             (hadHistory ? "; undo history cleared" : ""));
   return true;
 }
 
@@ -537,7 +537,7 @@ void Todos::setTask(const TodoTaskPtr& task, Side side, TodoTask fields) {
 }
 
 void Todos::setTrailer(Side side, std::string trailer) {
-  ListEdit edit{ListEdit::Kind::SetTrailer, side, 0,  0, nullptr, {}, {}, record(side).tasks.Trailer,
+  ListEdit edit{ListEdit::Kind::SetTrailer, side, 0, 0, nullptr, {}, {}, record(side).tasks.Trailer,
                 std::move(trailer)};
   apply(edit, true);
   journal(std::move(edit));

@@ -168,8 +168,8 @@ class Todos {
     enum class Kind { Insert, Erase, Swap, SetTask, SetTrailer };
     Kind kind;
     Side side;
-    size_t index = 0;  // Insert, Erase: the position; Swap: the first position
-    size_t other = 0;  // Swap: the second position
+    size_t index = 0;           // Insert, Erase: the position; Swap: the first position
+    size_t other = 0;           // Swap: the second position
     tasks::TodoTaskPtr record;  // Insert, Erase: the record; SetTask: the record changed
     std::optional<tasks::TodoTask> before;  // SetTask: the record's fields before and after
     std::optional<tasks::TodoTask> after;

@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "cmd/tvk/due_date_text.h"
 #include "cmd/tvk/ui.h"
+#include "tasks/quote_bytes.h"
 #include "tasks/task_change.h"
+#include "tovik/task_search.h"
 
 namespace tvk {
 namespace {
@@ -79,15 +83,18 @@ void ToggleCompleted(UI& ui, Side side) {
 void Edit(UI& ui, Side side) {
   tasks::TodoTaskPtr task = Selected(ui, side);
   if (!task) return;
-  ui.prompt().Open(
-      " Edit task ", task->Todo,
-      [&ui, side, id = task->ID, text = task->Todo](const std::string& entered) {
-        // Read as a line, an unchanged text could still change the task: a description
-        // that begins with "x " (behind a priority) would complete it.
-        if (entered == text) return;
-        (void)ui.todos().ChangeTask(side, id, tasks::ChangeFromTypedText(entered));
-      },
-      ui.todos().TypedTextRoom(side, task->ID));
+  Prompt::Options options;
+  options.title = " Edit task ";
+  options.initial = task->Todo;
+  options.maxBytes = ui.todos().TypedTextRoom(side, task->ID);
+  ui.prompt().Open(std::move(options),
+                   [&ui, side, id = task->ID, text = task->Todo](const std::string& entered) {
+                     // Read as a line, an unchanged text could still change the task: a
+                     // description that begins with "x " (behind a priority) would
+                     // complete it.
+                     if (entered == text) return;
+                     (void)ui.todos().ChangeTask(side, id, tasks::ChangeFromTypedText(entered));
+                   });
 }
 
 // D and Delete: from the main pane the task's twin goes too.
@@ -133,12 +140,99 @@ void NewTask(UI& ui, Side side) {
   const size_t room =
       side == Side::Day ? std::min(todos.TypedTextRoom(Side::Main), todos.TypedTextRoom(Side::Day))
                         : todos.TypedTextRoom(Side::Main);
-  ui.prompt().Open(
-      " New task ", "",
-      [&todos, side](const std::string& text) { (void)todos.AddTask(side, text); }, room);
+  Prompt::Options options;
+  options.title = " New task ";
+  options.maxBytes = room;
+  ui.prompt().Open(std::move(options),
+                   [&todos, side](const std::string& text) { (void)todos.AddTask(side, text); });
 }
 
-void Nothing(UI&, Side) {}
+// The words typed for contexts or projects: split at blanks, each without its sigil (which
+// may be left out), empty ones dropped.
+tasks::WordList Words(std::string_view typed, char sigil) {
+  std::vector<std::string_view> words;
+  constexpr std::string_view kBlanks = " \t";
+  for (size_t at = typed.find_first_not_of(kBlanks); at != std::string_view::npos;) {
+    const size_t end = std::min(typed.find_first_of(kBlanks, at), typed.size());
+    std::string_view word = typed.substr(at, end - at);
+    if (word.front() == sigil) word.remove_prefix(1);
+    if (!word.empty()) words.push_back(word);
+    at = typed.find_first_not_of(kBlanks, end);
+  }
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return tasks::WordList(words);
+}
+
+// "@home @phone": the words as the prompt shows them.
+std::string Shown(const tasks::WordList& words, char sigil) {
+  std::string text;
+  for (std::string_view word : words) {
+    if (!text.empty()) text += ' ';
+    text += sigil;
+    text += word;
+  }
+  return text;
+}
+
+// c and p: the typed words replace the task's contexts or projects, on its twin too.
+void EditWords(UI& ui, Side side, bool contexts) {
+  tasks::TodoTaskPtr task = Selected(ui, side);
+  if (!task) return;
+  const char sigil = contexts ? '@' : '+';
+  Prompt::Options options;
+  options.title = contexts ? " Contexts " : " Projects ";
+  options.initial = Shown(contexts ? task->Contexts : task->Projects, sigil);
+  options.maxBytes = ui.todos().TypedTextRoom(side, task->ID);
+  ui.prompt().Open(std::move(options),
+                   [&ui, side, id = task->ID, contexts, sigil](const std::string& typed) {
+                     TaskChange change;
+                     (contexts ? change.contexts : change.projects) = Words(typed, sigil);
+                     (void)ui.todos().ChangeTask(side, id, change);
+                   });
+}
+
+// d: the due date, as a date or in words ("tomorrow", "+3", "fri"); a text that is none
+// keeps the prompt open with the reason.
+void SetDueDate(UI& ui, Side side) {
+  tasks::TodoTaskPtr task = Selected(ui, side);
+  if (!task) return;
+  Prompt::Options options;
+  options.title = " Due date ";
+  options.initial = task->DueDate.empty() ? "" : tasks::FormatDate(task->DueDate);
+  options.check = [&ui](const std::string& typed) -> std::optional<std::string> {
+    tasks::Result<tasks::Date> due = ParseDueDate(typed, ui.today());
+    if (due) return std::nullopt;
+    return due.error().message;
+  };
+  ui.prompt().Open(std::move(options), [&ui, side, id = task->ID](const std::string& typed) {
+    TaskChange change;
+    change.due = *ParseDueDate(typed, ui.today());
+    (void)ui.todos().ChangeTask(side, id, change);
+  });
+}
+
+// /: the next task whose line holds the text, from the row after the selected one on, round
+// to the first; the twin's selection follows as for any move.
+void Search(UI& ui, Side side) {
+  Prompt::Options options;
+  options.title = " Search ";
+  options.initial = ui.searchText();
+  options.selectAll = true;
+  ui.prompt().Open(std::move(options), [&ui, side](const std::string& text) {
+    if (text.empty()) return;
+    ui.searchText() = text;
+    tovik::TaskSearch search(text);
+    const tasks::TodoTaskList& list = ui.todos().List(side);
+    std::optional<tovik::TaskSearch::Found> found = search.Next(list, ui.pane(side).SelectedRow());
+    if (!found) {
+      ui.Notice("no task matches '" + tasks::EscapeControls(text) + "'");
+      return;
+    }
+    ui.pane(side).Select(int(found->index));
+    if (found->wrapped) ui.Notice("search wrapped");
+  });
+}
 
 std::vector<Command> MakeCommands() {
   return {
@@ -231,11 +325,27 @@ std::vector<Command> MakeCommands() {
        "add a new task (from the day pane: to both lists)",
        Scope::Panes,
        NewTask},
-      // The contexts, projects and due-date editors and the search are not there yet: their
-      // keys are taken so that they never reach the pane, and change nothing.
-      {{Char('c')}, "c", "Edit contexts", "", "", Scope::Panes, Nothing},
-      {{Char('p')}, "p", "Edit projects", "", "", Scope::Panes, Nothing},
-      {{Char('d')}, "d", "Set due date", "", "", Scope::Panes, Nothing},
+      {{Char('c')},
+       "c",
+       "Edit contexts",
+       "`c`",
+       "edit the contexts (and the twin's)",
+       Scope::Panes,
+       [](UI& ui, Side side) { EditWords(ui, side, true); }},
+      {{Char('p')},
+       "p",
+       "Edit projects",
+       "`p`",
+       "edit the projects (and the twin's)",
+       Scope::Panes,
+       [](UI& ui, Side side) { EditWords(ui, side, false); }},
+      {{Char('d')},
+       "d",
+       "Set due date",
+       "`d`",
+       "set the due date: YYYY-MM-DD, today, tomorrow, +3, +2w, fri; empty: none",
+       Scope::Panes,
+       SetDueDate},
       {{Char('x')},
        "x",
        "Toggle complete",
@@ -257,7 +367,27 @@ std::vector<Command> MakeCommands() {
        "lower the priority",
        Scope::Panes,
        [](UI& ui, Side side) { ChangePriority(ui, side, false); }},
-      {{Char('/')}, "/", "Search (wraps)", "", "", Scope::Panes, Nothing},
+      {{Char('/')},
+       "/",
+       "Search (wraps)",
+       "`/`",
+       "search the pane for a text, ignoring case (Enter again: the next)",
+       Scope::Panes,
+       Search},
+      {{Char('u')},
+       "u",
+       "Undo",
+       "`u`",
+       "undo the last change",
+       Scope::Panes,
+       [](UI& ui, Side) { (void)ui.todos().Undo(); }},
+      {{Char('r')},
+       "r",
+       "Redo",
+       "`r`, Ctrl-R",
+       "redo what was undone",
+       Scope::Panes,
+       [](UI& ui, Side) { (void)ui.todos().Redo(); }},
       {{Char('h'), Char('?')},
        "h,?",
        "Open help",

@@ -9,6 +9,7 @@ namespace {
 constexpr tui::Color kCompletedColor = tui::Color::Palette(2);
 constexpr tui::Color kContextColor = tui::Color::Palette(201);
 constexpr tui::Color kProjectColor = tui::Color::Palette(202);
+constexpr tui::Color kOverdueColor = tui::Color::Palette(1);
 
 std::string Join(const tasks::WordList& words) {
   std::string out;
@@ -28,8 +29,20 @@ tui::Color PriorityColor(std::string_view priority) {
 
 }  // namespace
 
+ListContent::ListContent(tasks::TodoTaskList list, const tasks::Date* today)
+    : data(std::move(list)), today_(today) {
+  for (const tasks::TodoTaskPtr& task : data) {
+    if (!task->DueDate.empty()) {
+      hasDueDates_ = true;
+      break;
+    }
+  }
+}
+
 std::optional<tui::TableCell> ListContent::GetCell(int row, int column) const {
-  if (row < 0 || row >= GetRowCount() || column < 0 || column > 4) return std::nullopt;
+  if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) {
+    return std::nullopt;
+  }
   const tasks::TodoTask& task = *data[size_t(row)];
   tui::TableCell cell;
   switch (column) {
@@ -54,6 +67,14 @@ std::optional<tui::TableCell> ListContent::GetCell(int row, int column) const {
     case 4:
       cell.text = Join(task.Projects);
       cell.color = kProjectColor;
+      break;
+    case 5:
+      if (!task.DueDate.empty()) {
+        cell.text = tasks::FormatDate(task.DueDate);
+        if (!task.Completed && today_ != nullptr && task.DueDate < *today_) {
+          cell.color = kOverdueColor;
+        }
+      }
       break;
   }
   return cell;

@@ -2,23 +2,31 @@
 
 #include <optional>
 
+#include "tasks/date.h"
 #include "tasks/task_list.h"
 #include "tui/table_content.h"
 
 namespace tvk {
 
-// The read-only content of one list pane: five columns made afresh from the store's task
-// records at every drawing. It keeps its own view of the list as it was when made, so a pane
-// sees tasks added, removed or moved only once it is given a new content.
+// The read-only content of one list pane: columns made afresh from the store's task records
+// at every drawing (completion, priority, description, contexts, projects, and the due date
+// when any task of the list has one, so that a list without due dates looks as it always
+// did). It keeps its own view of the list as it was when made, so a pane sees tasks added,
+// removed or moved only once it is given a new content.
 class ListContent : public tui::TableContent {
  public:
-  explicit ListContent(tasks::TodoTaskList data) : data(std::move(data)) {}
+  // `today` (owned by the screen, which keeps it current) tells which due dates are past.
+  ListContent(tasks::TodoTaskList data, const tasks::Date* today);
 
   int GetRowCount() const override { return int(data.size()); }
-  int GetColumnCount() const override { return 5; }
+  int GetColumnCount() const override { return hasDueDates_ ? 6 : 5; }
   std::optional<tui::TableCell> GetCell(int row, int column) const override;
 
   tasks::TodoTaskList data;
+
+ private:
+  const tasks::Date* today_;
+  bool hasDueDates_ = false;
 };
 
 }  // namespace tvk

@@ -23,8 +23,8 @@ ListPane::ListPane(tovik::Side side, const char* title)
   table_->SetTitleAlign(tui::Align::Left);
 }
 
-void ListPane::Show(const tasks::TodoTaskList& list) {
-  table_->SetContent(std::make_unique<ListContent>(list));
+void ListPane::Show(const tasks::TodoTaskList& list, const tasks::Date* today) {
+  table_->SetContent(std::make_unique<ListContent>(list, today));
 }
 
 tasks::TodoTaskPtr ListPane::SelectedTask(const tasks::TodoTaskList& list) const {

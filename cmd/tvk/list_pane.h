@@ -23,8 +23,9 @@ class ListPane {
   std::unique_ptr<tui::TableView> TakeWidget() { return std::move(owned_); }
   tui::TableView* widget() const { return table_; }
 
-  // Shows the list as it is now; the selected row stays where it was, as a number.
-  void Show(const tasks::TodoTaskList& list);
+  // Shows the list as it is now, due dates before `today` marked; the selected row stays
+  // where it was, as a number.
+  void Show(const tasks::TodoTaskList& list, const tasks::Date* today);
   // The selected row, -1 or past the end when it stands on no task.
   int SelectedRow() const { return table_->GetSelection().row; }
   // The selected task, when the selection stands on one of `list`.

@@ -12,7 +12,7 @@ namespace tvk {
 
 namespace {
 
-constexpr tui::Style kCutNotice =
+constexpr tui::Style kNotice =
     tui::Style{}.Foreground(tui::Color::Palette(0)).Background(tui::Color::Palette(214));
 
 // "65,535": the limit as people read numbers.
@@ -28,26 +28,27 @@ bool Prompt::IsOpen() const {
   return pages_.HasPage("prompt");
 }
 
-void Prompt::Open(const std::string& title, const std::string& initial,
-                  std::function<void(const std::string&)> confirmed, size_t maxBytes) {
+void Prompt::Open(Options options, std::function<void(const std::string&)> confirmed) {
   tui::Widget* previous = app_.GetFocus();
 
   auto field = std::make_unique<tui::InputField>();
-  if (!initial.empty()) field->SetText(initial);
+  if (!options.initial.empty()) field->SetText(options.initial);
+  if (options.selectAll) field->editor().SelectAll();
   field->SetTextColor(tui::Color::Palette(0));
 
   constexpr tui::Style kWhite = tui::Style{}.Foreground(tui::Color::Palette(15));
   auto box = std::make_unique<tui::Flex>(tui::FlexDirection::TopToBottom);
   box->SetBorder(true);
-  box->SetTitle(title);
+  box->SetTitle(options.title);
   box->SetTitleAlign(tui::Align::Center);
   box->SetBorderStyle(kWhite);
   box->SetTitleStyle(kWhite);
   tui::InputField* input = box->AddItem(std::move(field), 1, 1, true);
   tui::Flex* frame = box.get();
+  const size_t maxBytes = options.maxBytes;
   input->SetMaxBytes(maxBytes, [frame, maxBytes] {
     frame->SetFooter(" cut to fit: this text holds at most " + WithThousands(maxBytes) + " bytes ",
-                     kCutNotice);
+                     kNotice);
   });
 
   auto grid = std::make_unique<tui::Grid>(std::vector<int>{0, 3, 0}, std::vector<int>{0, 80, 0});
@@ -64,14 +65,21 @@ void Prompt::Open(const std::string& title, const std::string& initial,
     app_.SetFocus(previous);
   };
 
-  input->SetInputCapture([input, close, confirmed = std::move(confirmed)](
-                             const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
-    if (ev.key != tui::Key::Enter) return ev;
-    std::string text = input->GetText();
-    confirmed(text);
-    close();
-    return std::nullopt;
-  });
+  input->SetInputCapture(
+      [input, frame, close, check = std::move(options.check),
+       confirmed = std::move(confirmed)](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
+        if (ev.key != tui::Key::Enter) return ev;
+        std::string text = input->GetText();
+        if (check) {
+          if (std::optional<std::string> wrong = check(text)) {
+            frame->SetFooter(" " + *wrong + " ", kNotice);
+            return std::nullopt;
+          }
+        }
+        confirmed(text);
+        close();
+        return std::nullopt;
+      });
   frame->SetInputCapture([close](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
     if (ev.key == tui::Key::Escape) close();
     return ev;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "tui/application.h"
@@ -14,14 +16,23 @@ namespace tvk {
 // the caller.
 class Prompt {
  public:
+  struct Options {
+    std::string title;    // as shown in the top border, blanks included (" New task ")
+    std::string initial;  // the text to start from; the cursor stands after it
+    // The most bytes the text may hold (a task's line must stay readable); the box says so
+    // when typing or a paste was cut there.
+    size_t maxBytes = std::numeric_limits<size_t>::max();
+    bool selectAll = false;  // the initial text selected, so that typing replaces it
+    // Looks at the text on Enter: a reason keeps the prompt open and shows it in the box.
+    std::function<std::optional<std::string>(const std::string&)> check;
+  };
+
   Prompt(tui::Application& app, tui::Pages& pages) : app_(app), pages_(pages) {}
 
-  // Opens the prompt and returns at once; `confirmed` runs with the text on Enter, and
-  // nothing runs on Escape. The text holds at most `maxBytes` bytes (a task's line must stay
-  // readable); the box says so when typing or a paste was cut there. When the prompt
-  // closes, the focus goes back to the widget that had it.
-  void Open(const std::string& title, const std::string& initial,
-            std::function<void(const std::string&)> confirmed, size_t maxBytes);
+  // Opens the prompt and returns at once; `confirmed` runs with the text on Enter (once the
+  // check, if any, finds nothing wrong), and nothing runs on Escape. When the prompt closes,
+  // the focus goes back to the widget that had it.
+  void Open(Options options, std::function<void(const std::string&)> confirmed);
   bool IsOpen() const;
 
  private:

@@ -47,8 +47,7 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
 void StatusLine::OnKey() {
   std::erase_if(messages_, [](const Message& m) {
     return m.kind == Kind::Conflict || m.kind == Kind::Reloaded || m.kind == Kind::Refused ||
-           m.kind == Kind::Notice ||
-           (m.kind == Kind::SaveFailed && m.savedSince);
+           m.kind == Kind::Notice || (m.kind == Kind::SaveFailed && m.savedSince);
   });
   for (Message& m : messages_) m.keySince = true;
 }

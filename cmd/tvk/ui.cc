@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cmd/tvk/commands.h"
+#include "tovik/local_date.h"
 #include "tui/flex.h"
 #include "tui/key_names.h"
 
@@ -40,11 +41,12 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos)
       todos_(todos),
       ownedPages_(std::make_unique<tui::Pages>()),
       pages_(ownedPages_.get()),
-      prompt_(*app_, *pages_) {
+      prompt_(*app_, *pages_),
+      today_(tovik::LocalDate(std::chrono::system_clock::now())) {
   for (Side side : {Side::Day, Side::Main}) {
     pane(side).widget()->SetInputCapture(PaneKeys(*this, side));
     pane(side).OnSelect([this, side](int row) { Mirror(side, row); });
-    pane(side).Show(todos_.List(side));
+    pane(side).Show(todos_.List(side), &today_);
   }
   help_.OnKey([this](const tui::KeyEvent& ev) {
     if (const Command* command = FindCommand(ev, Scope::Help)) command->run(*this, Side::Main);
@@ -66,7 +68,10 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos)
   app_->EnableMouse(true);
 
   todos_.OnChange = [this](const tovik::StoreChange& change) { StoreChanged(change); };
-  app_->SetTicker(kFileCheckInterval, [this] { CheckFiles(); });
+  app_->SetTicker(kFileCheckInterval, [this] {
+    today_ = tovik::LocalDate(std::chrono::system_clock::now());
+    CheckFiles();
+  });
 }
 
 UI::~UI() {
@@ -93,6 +98,12 @@ void UI::SwitchPane() {
   app_->SetFocus(pane(tovik::Other(focusedSide())).widget());
 }
 
+void UI::Notice(std::string text) {
+  status_.OnStoreEvent(
+      tovik::StoreEvent{tovik::StoreEvent::Kind::Notice, Side::Main, std::move(text)});
+  ShowStatus();
+}
+
 void UI::ShowHelp() {
   help_.Show(*app_, *pages_);
 }
@@ -113,7 +124,7 @@ void UI::Mirror(Side side, int row) {
 
 void UI::StoreChanged(const tovik::StoreChange& change) {
   for (Side side : {Side::Day, Side::Main}) {
-    if (change.Changed(side)) pane(side).Show(todos_.List(side));
+    if (change.Changed(side)) pane(side).Show(todos_.List(side), &today_);
   }
   if (change.select) {
     pane(change.select->side).SelectTask(todos_.List(change.select->side), change.select->id);

@@ -10,6 +10,7 @@
 #include "cmd/tvk/list_pane.h"
 #include "cmd/tvk/prompt.h"
 #include "cmd/tvk/status_line.h"
+#include "tasks/date.h"
 #include "tovik/todos.h"
 #include "tui/application.h"
 #include "tui/pages.h"
@@ -46,6 +47,12 @@ class UI {
   void HideHelp();
   // Gives the other pane the focus.
   void SwitchPane();
+  // Shows a notice on the status line until the next key.
+  void Notice(std::string text);
+  // The text of the last search of this run.
+  std::string& searchText() { return searchText_; }
+  // Today's date, as the panes judge due dates by it.
+  tasks::Date today() const { return today_; }
 
   // Looks at both list files and shows another program's changes (not while the prompt is
   // open: an edit finds its task by ID when confirmed). Gives true when a list was reloaded.
@@ -78,6 +85,8 @@ class UI {
   // The first frame that shows the lists as last read again: keys read before it was
   // shown are not run.
   uint64_t reloadFrame_ = 0;
+  std::string searchText_;
+  tasks::Date today_;
 };
 
 // Builds the screen over a loaded store.

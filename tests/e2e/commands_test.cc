@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "b\n"},
         Scenario{"n_with_empty_text_adds_nothing", "a\n", "", {"n", "<ret>"}, "a\n", kNoFile},
         // Keys that are no command pass on, or do nothing.
-        Scenario{"unbound_keys_pass_on", "a\nb\n", "", {"ENQ/", "Gx"}, "a\nx b\n", kNoFile},
+        Scenario{"unbound_keys_pass_on", "a\nb\n", "", {"ENQ", "Gx"}, "a\nx b\n", kNoFile},
         Scenario{
             "ctrl_letters_are_their_letters", "a\nb\n", "", {"<c-j><c-x>"}, "a\nx b\n", kNoFile}),
     Name);

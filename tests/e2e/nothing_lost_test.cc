@@ -35,7 +35,7 @@ TEST_F(NothingLost, CopyToTheDayListKeepsEveryFieldOnBothSides) {
   EXPECT_EQ(DayFile(), "x " + line + "\n");
   EXPECT_EQ(MainFile(), "x " + line + "\n");
   EXPECT_EQ(Row(kFirstDayRow),
-            "│✓ B Outline chapter 5                                           Computer Novel│");
+            "│✓ B Outline chapter 5                                Computer Novel 2014-02-17│");
   EXPECT_EQ(Row(kFirstMainRow), Row(kFirstDayRow));
   ExpectQuitBy("q");
   EXPECT_EQ(MainFile(), "x " + line + "\n");

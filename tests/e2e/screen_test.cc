@@ -104,7 +104,7 @@ TEST_F(ScreenSession, HelpOverlayShowsBindingsAndEscapeCloses) {
   ASSERT_TRUE(bindings);
   EXPECT_TRUE(CellAt(bindings->first, bindings->second).bold);
   EXPECT_NE(Row(4).find("e,Enter   Edit task"), std::string::npos) << term_->ScreenText();
-  EXPECT_NE(Row(22).find("Escape    Close help"), std::string::npos) << term_->ScreenText();
+  EXPECT_NE(Row(24).find("Escape    Close help"), std::string::npos) << term_->ScreenText();
   EXPECT_EQ(term_->ScreenText().find("[b]"), std::string::npos);
   Keys("qn");  // nothing happens while the help is shown
   EXPECT_FALSE(term_->exited());

@@ -61,6 +61,7 @@ std::vector<KeyEvent> NamedKeys(std::string_view cell) {
       {"Ctrl-F", {Key::Rune, U'f', Mod::Ctrl}},
       {"Ctrl-B", {Key::Rune, U'b', Mod::Ctrl}},
       {"Ctrl-C", {Key::Rune, U'c', Mod::Ctrl}},
+      {"Ctrl-R", {Key::Rune, U'r', Mod::Ctrl}},
       {"Escape", {Key::Escape, 0, Mod::None}},
   };
   std::vector<KeyEvent> keys;

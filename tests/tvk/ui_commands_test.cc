@@ -123,21 +123,21 @@ TEST_F(CommandTest, ToggleCarriesOnlyTheCompletionToTheTwin) {
   EXPECT_EQ(MainFile(), "x (B) shared @home due:2027-01-01\n");
 }
 
-TEST_F(CommandTest, ContextsProjectsAndDueChangeNothing) {
+TEST_F(CommandTest, EditorsDismissedChangeNothingAndConfirmedGiveTheTwinTheField) {
   Start("call @a +p due:2027-01-01\n", "call @b\n");
   Stamp main = MainStamp(), day = DayStamp();
-  for (std::string_view key : {"c", "p", "d"}) {
-    Keys(key);
-    EXPECT_EQ(MainStamp(), main) << key;
-    EXPECT_EQ(DayStamp(), day) << key;
+  for (std::string_view keys : {"c<esc>", "p<esc>", "d<esc>"}) {
+    Keys(keys);
+    EXPECT_EQ(MainStamp(), main) << keys;
+    EXPECT_EQ(DayStamp(), day) << keys;
   }
-  const tasks::TodoTask& twin = *todos_->List(tovik::Side::Day)[0];
-  EXPECT_EQ(twin.Contexts, tasks::WordList{"b"});
-  EXPECT_TRUE(twin.Projects.empty());
-  EXPECT_TRUE(twin.DueDate.empty());
-  Keys("<tab>x");
-  EXPECT_EQ(DayFile(), "x call @b\n");
-  EXPECT_EQ(MainFile(), "x call @a +p due:2027-01-01\n");
+  // Confirmed as it stands, the field goes to the twin, whose own was another.
+  Keys("c<ret>");
+  EXPECT_EQ(MainStamp(), main);
+  EXPECT_EQ(DayFile(), "call @a\n");
+  Keys("d<ret>");
+  EXPECT_EQ(DayFile(), "call @a due:2027-01-01\n");
+  EXPECT_EQ(MainFile(), "call @a +p due:2027-01-01\n");
 }
 
 TEST_F(CommandTest, EditChangesTheTaskAndItsTwinAndEscapeChangesNothing) {

@@ -169,7 +169,7 @@ TEST_F(ScreenTest, HelpOpensOverThePanesAndEscapeGivesFocusToMainPane) {
   int b = Find(1, "Bindings");
   EXPECT_TRUE(tui::Has(CellAt(b, 1).style.attrs, tui::Attr::Bold));
   EXPECT_NE(Row(2).find("e,Enter   Edit task"), std::string::npos);
-  EXPECT_NE(Row(20).find("Escape    Close help"), std::string::npos);
+  EXPECT_NE(Row(22).find("Escape    Close help"), std::string::npos);
   EXPECT_NE(Row(2).find("Keys are the same for both"), std::string::npos);
 
   // Nothing runs while the help is shown.
