@@ -79,19 +79,6 @@ Result<SaveTarget> ResolveTarget(const std::string& path, const FileOps& ops) {
   return Error{FileError("stat", path, ELOOP)};
 }
 
-bool WriteAll(int fd, std::string_view content, const FileOps& ops) {
-  while (!content.empty()) {
-    const ssize_t written = ops.write(fd, content.data(), content.size());
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    content.remove_prefix(size_t(written));
-  }
-  return true;
-}
-
 // Runs the source into the descriptor, hashing what it writes. Every few megabytes the
 // bytes written so far are sent on their way to the disk while the rest is still being
 // built, so that the fsync at the end of a large save waits for the last stretch only. It
