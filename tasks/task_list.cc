@@ -1,6 +1,7 @@
 #include "tasks/task_list.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tasks {
 
@@ -56,10 +57,23 @@ TodoTaskPtr TodoTaskList::Find(int64_t id) const {
 
 Status TodoTaskList::Remove(int64_t id) {
   if (IndexOf(id) < 0) return Error{"task not found"};
-  std::vector<TodoTaskPtr>& all = tasks();
-  all.erase(
-      std::remove_if(all.begin(), all.end(), [id](const TodoTaskPtr& t) { return t->ID == id; }),
-      all.end());
+  std::vector<TodoTaskPtr> kept;
+  kept.reserve(size());
+  std::string orphaned;  // the Preambles of removed tasks, not yet handed on
+  for (const TodoTaskPtr& task : tasks()) {
+    if (task->ID == id) {
+      orphaned += task->Preamble;
+      continue;
+    }
+    if (!orphaned.empty()) {
+      orphaned += task->Preamble;
+      task->Preamble = orphaned;
+      orphaned.clear();
+    }
+    kept.push_back(task);
+  }
+  Trailer = orphaned + Trailer;
+  Replace(std::move(kept));
   return {};
 }
 

@@ -45,7 +45,9 @@ class TodoTaskList {
   // Position of the first record with this ID, or -1.
   int64_t IndexOf(int64_t id) const;
   // Removes every record with this ID, keeping the order of the others; "task not found"
-  // when none has it, and then the list stays as it was.
+  // when none has it, and then the list stays as it was. The comment and blank lines before
+  // a removed task (its Preamble) belong to the file, not to the task: they go to the Preamble
+  // of the task that followed it, or to the Trailer when it was the last.
   Status Remove(int64_t id);
   // The greatest ID on the list, 0 when empty.
   int64_t MaxID() const;

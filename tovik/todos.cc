@@ -67,33 +67,6 @@ TodoTaskPtr FindEqual(const TodoTaskList& list, const TodoTask& task) {
   return nullptr;
 }
 
-// Removes every task with the ID, keeping the order of the others. The comment and blank
-// lines that stood before a removed task belong to the file, not to the task: they pass to
-// the task that followed it, or to the list's trailer when it was the last.
-bool RemoveKeepingComments(TodoTaskList& list, int64_t id) {
-  std::vector<TodoTaskPtr> kept;
-  kept.reserve(list.size());
-  std::string orphaned;
-  bool removed = false;
-  for (const auto& task : list) {
-    if (task->ID == id) {
-      orphaned += task->Preamble;
-      removed = true;
-      continue;
-    }
-    if (!orphaned.empty()) {
-      orphaned += task->Preamble;
-      task->Preamble = orphaned;
-      orphaned.clear();
-    }
-    kept.push_back(task);
-  }
-  if (!removed) return false;
-  list.Trailer = orphaned + list.Trailer;
-  list.Replace(std::move(kept));
-  return true;
-}
-
 // A task copied to the other list (to the day list, or back to the main list when its twin
 // is missing there): the same line, in a record of its own that takes none of the other
 // file's comments and ends its line as the new file does.
@@ -212,8 +185,8 @@ Status Todos::RemoveMainTaskByID(int64_t id) {
   std::optional<int64_t> twinID;
   if (auto link = MainToExec.find(id); link != MainToExec.end()) twinID = link->second;
 
-  if (!RemoveKeepingComments(MainList, id)) return Error{"task not found"};
-  bool twinRemoved = twinID && RemoveKeepingComments(ExecList, *twinID);
+  if (Status removed = MainList.Remove(id); !removed) return removed;
+  bool twinRemoved = twinID && ExecList.Remove(*twinID).ok();
   (void)rebuildLinkLists();
 
   if (Status saved = saveMain(); !saved) return saved;
@@ -222,7 +195,7 @@ Status Todos::RemoveMainTaskByID(int64_t id) {
 }
 
 Status Todos::RemoveExecTaskByID(int64_t id) {
-  if (!RemoveKeepingComments(ExecList, id)) return Error{"task not found"};
+  if (Status removed = ExecList.Remove(id); !removed) return removed;
   (void)rebuildLinkLists();
   return saveExec();
 }

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tasks/line_format.h"
 #include "tests/tasks/test_files.h"
@@ -375,6 +377,37 @@ TEST(TaskListTest, CopiesShareRecordsAndRemoveKeepsOrder) {
   EXPECT_EQ(missing.error().message, "task not found");
   EXPECT_EQ(list.size(), 2u);
   EXPECT_EQ(list.Find(7), nullptr);
+}
+
+TEST(TaskListTest, RemoveHandsTheCommentsAboveARemovedTaskOn) {
+  const std::string content = "# a\none\n# b\n\ntwo\n# c\nthree\n# end\n";
+  const struct {
+    const char* name;
+    std::vector<int64_t> ids;  // of "one", "two" and "three"
+    int64_t removed;
+    std::string rendered;
+  } cases[] = {
+      {"first", {1, 2, 3}, 1, "# a\n# b\n\ntwo\n# c\nthree\n# end\n"},
+      {"middle", {1, 2, 3}, 2, "# a\none\n# b\n\n# c\nthree\n# end\n"},
+      {"last", {1, 2, 3}, 3, "# a\none\n# b\n\ntwo\n# c\n# end\n"},
+      {"two in a row", {1, 9, 9}, 9, "# a\none\n# b\n\n# c\n# end\n"},
+  };
+  for (const auto& c : cases) {
+    Result<TodoTaskList> list = ParseTaskList(content, "todo.txt");
+    ASSERT_TRUE(list.ok()) << list.error().message;
+    for (size_t i = 0; i < c.ids.size(); ++i) (*list)[i]->ID = c.ids[i];
+    const TodoTaskList before = *list;
+    ASSERT_TRUE(list->Remove(c.removed).ok()) << c.name;
+    EXPECT_EQ(RenderTaskList(*list), c.rendered) << c.name;
+    EXPECT_EQ(list->Find(c.removed), nullptr) << c.name;
+    EXPECT_EQ(before.size(), 3u) << c.name;  // other copies keep their sequence
+  }
+  Result<TodoTaskList> list = ParseTaskList(content, "todo.txt");
+  ASSERT_TRUE(list.ok());
+  Status missing = list->Remove(7);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, "task not found");
+  EXPECT_EQ(RenderTaskList(*list), content);
 }
 
 TEST(TaskListTest, ChangingTheSequenceOfOneCopyLeavesTheOthers) {
