@@ -441,7 +441,7 @@ bool Todos::reloadIfChanged(bool main) {
   // the other version as a conflict copy.
   if (watch.unsaved) return false;
 
-  auto loaded = ReadListFile(path);
+  auto loaded = tasks::ReadListFile(path);
   if (!loaded) {
     watch.broken = loaded.error().message;
     watch.brokenAt = *current;
