@@ -7,7 +7,9 @@
 namespace tovik {
 
 tasks::Result<tasks::ListFile> getMainList(const std::string& dirArg) {
-  auto loaded = tasks::ReadListFile(getMainPath(dirArg));
+  auto path = getMainPath(dirArg);
+  if (!path) return path.error();
+  auto loaded = tasks::ReadListFile(std::move(path).value());
   if (!loaded) return tasks::Error{"reading main list: " + loaded.error().message};
   return loaded;
 }

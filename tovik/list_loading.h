@@ -12,7 +12,8 @@ namespace tovik {
 // yet gives its path and an empty list; the first save creates it.
 
 // The main list "todo.txt" of the todo directory. A read failure is prefixed with
-// "reading main list: " so the user can tell which of the two files is broken.
+// "reading main list: " so the user can tell which of the two files is broken; a todo
+// directory that cannot be used gives GetMainDir's error as it stands.
 tasks::Result<tasks::ListFile> getMainList(const std::string& dirArg);
 
 // The day list of the local date of `when`. Its errors are returned as they come (they

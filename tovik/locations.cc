@@ -13,7 +13,6 @@
 #include "tasks/file_ops.h"
 #include "tasks/path_names.h"
 #include "tasks/quote_bytes.h"
-#include "tovik/logger.h"
 
 namespace tovik {
 namespace {
@@ -115,19 +114,23 @@ std::string JoinPath(const std::string& a, const std::string& b) {
   return CleanPath(a + "/" + b);
 }
 
-std::string GetMainDir(const std::string& dirArg) {
+Result<std::string> GetMainDir(const std::string& dirArg) {
   Result<std::string> candidate = CandidateMainDir(dirArg);
-  if (!candidate) Fatal(candidate.error().message);
-  if (Status status = EnsureDirectory(*candidate); !status) Fatal(status.error().message);
-  return std::move(candidate).value();
+  if (!candidate) return candidate.error();
+  if (Status status = EnsureDirectory(*candidate); !status) return status.error();
+  return candidate;
 }
 
-std::string getMainPath(const std::string& dirArg) {
-  return JoinPath(GetMainDir(dirArg), "todo.txt");
+Result<std::string> getMainPath(const std::string& dirArg) {
+  Result<std::string> mainDir = GetMainDir(dirArg);
+  if (!mainDir) return mainDir.error();
+  return JoinPath(*mainDir, "todo.txt");
 }
 
 Result<std::string> getExecDir(const std::string& dirArg) {
-  std::string execDir = JoinPath(GetMainDir(dirArg), "exec");
+  Result<std::string> mainDir = GetMainDir(dirArg);
+  if (!mainDir) return mainDir.error();
+  std::string execDir = JoinPath(*mainDir, "exec");
   if (Status status = EnsureDirectory(execDir); !status) return status.error();
   return execDir;
 }
