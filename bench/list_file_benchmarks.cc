@@ -36,14 +36,14 @@ void SpanParse(benchmark::State& state, std::string path) {
   }
 }
 
-void LoadTaskList(benchmark::State& state, std::string path) {
+void ReadListFile(benchmark::State& state, std::string path) {
   for (auto _ : state) {
-    auto list = tasks::LoadTaskList(path);
-    if (!list) {
-      state.SkipWithError(list.error().message.c_str());
+    auto read = tasks::ReadListFile(path);
+    if (!read) {
+      state.SkipWithError(read.error().message.c_str());
       break;
     }
-    DestroyUntimed(state, list.value());
+    DestroyUntimed(state, read->list);
   }
 }
 
@@ -60,14 +60,15 @@ void LoadLists(benchmark::State& state, const BenchData* data, size_t tasks) {
 }
 
 void SaveTaskList(benchmark::State& state, const BenchData* data, size_t tasks) {
-  auto list = tasks::LoadTaskList(data->MainPath(tasks));
-  if (!list) {
-    state.SkipWithError(list.error().message.c_str());
+  auto read = tasks::ReadListFile(data->MainPath(tasks));
+  if (!read) {
+    state.SkipWithError(read.error().message.c_str());
     return;
   }
+  const tasks::TodoTaskList& list = read->list;
   const std::string path = data->FreshScratchDir(Named("save", tasks)) + "/todo.txt";
   for (auto _ : state) {
-    if (tasks::Status saved = tasks::SaveTaskList(*list, path); !saved) {
+    if (tasks::Status saved = tasks::SaveTaskList(list, path); !saved) {
       state.SkipWithError(saved.error().message.c_str());
       break;
     }
@@ -93,7 +94,7 @@ void RegisterListFileBenchmarks(const BenchData& data) {
         ->MeasureProcessCPUTime();
     // A large list is read by several threads: the CPU time is every thread's, and the
     // real time is what the user waits for.
-    benchmark::RegisterBenchmark(Named("load_task_list", tasks).c_str(), LoadTaskList, main)
+    benchmark::RegisterBenchmark(Named("read_list_file", tasks).c_str(), ReadListFile, main)
         ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(Named("load_lists", tasks).c_str(), LoadLists, &data, tasks)
         ->MeasureProcessCPUTime();

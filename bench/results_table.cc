@@ -98,9 +98,9 @@ std::string ResultsTable(const Figures& figures, const BenchData& data) {
   // Loading: the wait (real time; a large list is read by several threads) and the work
   // (the CPU time of all threads), each beside the same of the single-threaded floor.
   for (size_t tasks : kSizes) {
-    auto load = real(Named("load_task_list", tasks));
+    auto load = real(Named("read_list_file", tasks));
     auto spans = real(Named("floor_span_parse", tasks));
-    rows.push_back({"LoadTaskList (todo.txt)", Count(tasks), "real", Seconds(load), "span parse",
+    rows.push_back({"ReadListFile (todo.txt)", Count(tasks), "real", Seconds(load), "span parse",
                     Seconds(spans), Times(Ratio(load, spans)), "", ""});
   }
   for (size_t tasks : kSizes) {

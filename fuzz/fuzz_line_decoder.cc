@@ -28,6 +28,7 @@
 #include "fuzz/round_trip.h"
 #include "fuzz/task_difference.h"
 #include "tasks/line_format.h"
+#include "tests/reference/line_patterns_decoder.h"
 
 namespace tvk_fuzz {
 namespace {
@@ -44,7 +45,7 @@ std::string ShowWords(const std::vector<std::string>& words) {
 // every tag word of the line.
 TodoTask DecodeBothWays(std::string_view line) {
   TodoTask scanned = tasks::DecodeTaskLine(line);
-  const TodoTask reference = tasks::DecodeTaskLineWithPatterns(line);
+  const TodoTask reference = tasks_reference::DecodeTaskLineWithPatterns(line);
   // Built only on failure: the fuzzer runs this for every input.
   auto where = [line] { return "line " + ShowBytes(line) + ": "; };
   if (const std::string differs = TaskDifference(scanned, reference); !differs.empty()) {

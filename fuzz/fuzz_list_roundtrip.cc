@@ -1,6 +1,6 @@
 // List files under fuzzing: the input is the content of a list file.
 //
-// LoadTaskList is checked against a plain model of the reader (split at line feeds, take one
+// ReadListFile is checked against a plain model of the reader (split at line feeds, take one
 // carriage return into the line end, skip blank and comment lines, decode the rest), both
 // from a real file and through file calls that hand the bytes over in short reads, so that
 // lines and CR LF pairs get cut at every kind of place. A list that loads renders as the
@@ -37,6 +37,7 @@
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
 #include "tasks/task_change.h"
+#include "tests/tasks/test_files.h"
 
 namespace tvk_fuzz {
 namespace {
@@ -46,6 +47,7 @@ using tasks::LineEnd;
 using tasks::Result;
 using tasks::TodoTask;
 using tasks::TodoTaskList;
+using tasks_test::ReadList;
 
 // A directory of its own under the system's temporary directory for the whole run,
 // removed when the process ends normally.
@@ -115,7 +117,7 @@ FileOps ShortReadFileOps(const std::string& content) {
   return ops;
 }
 
-// The list file's content as LoadTaskList should read it, or the error it should give.
+// The list file's content as ReadListFile should read it, or the error it should give.
 Result<TodoTaskList> ModelLoad(std::string_view content, const std::string& path) {
   TodoTaskList list;
   std::string pending;
@@ -432,12 +434,12 @@ void CheckRoundTrip(const std::string& content) {
   auto where = [&content] { return "content " + ShowBytes(content) + ": "; };
   WriteWholeFile(path, content);
 
-  const Result<TodoTaskList> loaded = tasks::LoadTaskList(path);
+  const Result<TodoTaskList> loaded = ReadList(path);
   const Result<TodoTaskList> expected = ModelLoad(content, path);
   if (std::string d = LoadDifference(loaded, expected, Compare::kSaveState); !d.empty()) {
     Fail(where() + "load vs model: " + d);
   }
-  const Result<TodoTaskList> short_reads = tasks::LoadTaskList(path, ShortReadFileOps(content));
+  const Result<TodoTaskList> short_reads = ReadList(path, ShortReadFileOps(content));
   if (std::string d = LoadDifference(loaded, short_reads, Compare::kSaveState); !d.empty()) {
     Fail(where() + "one read vs short reads: " + d);
   }
@@ -445,10 +447,7 @@ void CheckRoundTrip(const std::string& content) {
   tasks::ListReadOptions stretches;
   stretches.parallelFromBytes = 0;
   stretches.threads = 3;
-  auto parallel = tasks::ReadTaskListSnapshot(path, tasks::SystemFileOps(), stretches);
-  const Result<TodoTaskList> parallel_list = parallel.ok()
-                                                 ? Result<TodoTaskList>(std::move(parallel->list))
-                                                 : Result<TodoTaskList>(parallel.error());
+  const Result<TodoTaskList> parallel_list = ReadList(path, tasks::SystemFileOps(), stretches);
   if (std::string d = LoadDifference(loaded, parallel_list, Compare::kSaveState); !d.empty()) {
     Fail(where() + "one thread vs three: " + d);
   }
@@ -470,7 +469,7 @@ void CheckRoundTrip(const std::string& content) {
   if (const std::string on_disk = ReadWholeFile(saved_path); on_disk != rendered) {
     Fail(where() + "saved file holds " + ShowBytes(on_disk));
   }
-  const Result<TodoTaskList> reloaded = tasks::LoadTaskList(saved_path);
+  const Result<TodoTaskList> reloaded = ReadList(saved_path);
   if (std::string d = LoadDifference(loaded, reloaded, Compare::kSaveStateAfterSave); !d.empty()) {
     Fail(where() + "load vs load after save: " + d);
   }

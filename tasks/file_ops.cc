@@ -141,6 +141,19 @@ const FileOps& SystemFileOps() {
   return ops;
 }
 
+bool WriteAll(int fd, std::string_view bytes, const FileOps& ops) {
+  while (!bytes.empty()) {
+    const ssize_t written = ops.write(fd, bytes.data(), bytes.size());
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(size_t(written));
+  }
+  return true;
+}
+
 std::string FileError(const std::string& operation, const std::string& path, int error_number) {
   std::string reason = std::strerror(error_number);
   // The C library capitalises its texts; messages here are lower case throughout.

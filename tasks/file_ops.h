@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tasks {
@@ -48,6 +49,10 @@ struct FileOps {
 // The real calls. Calls interrupted by a signal are retried inside, so callers never see
 // EINTR.
 const FileOps& SystemFileOps();
+
+// Writes all of `bytes` to `fd` through ops.write, going on after a short write; false when
+// a write fails (errno tells why) or takes nothing (errno is then EIO).
+bool WriteAll(int fd, std::string_view bytes, const FileOps& ops = SystemFileOps());
 
 // "<operation> <path>: <reason>", the reason being errno's text in lower case, e.g.
 // "open /tmp/todo.txt: no such file or directory". Control characters in the path are

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "tasks/kept_copy.h"
+#include "tasks/path_names.h"
 #include "tasks/quote_bytes.h"
 #include "tasks/save_lock.h"
 
@@ -26,18 +27,6 @@ constexpr int kPutInPlaceAttempts = 4;
 constexpr size_t kWritebackStartBytes = 4 * 1024 * 1024;
 // The kernel's own limit on links followed in one path lookup.
 constexpr int kMaxLinkHops = 40;
-
-std::string DirName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool IsAlphanumeric(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -77,19 +66,6 @@ Result<SaveTarget> ResolveTarget(const std::string& path, const FileOps& ops) {
     current = link.starts_with('/') ? link : DirName(current) + "/" + link;
   }
   return Error{FileError("stat", path, ELOOP)};
-}
-
-bool WriteAll(int fd, std::string_view content, const FileOps& ops) {
-  while (!content.empty()) {
-    const ssize_t written = ops.write(fd, content.data(), content.size());
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    content.remove_prefix(size_t(written));
-  }
-  return true;
 }
 
 // Runs the source into the descriptor, hashing what it writes. Every few megabytes the

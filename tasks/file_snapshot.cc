@@ -82,11 +82,18 @@ Result<FileSnapshot> StatFile(const std::string& path, const FileOps& ops) {
 Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& content,
                                       const FileOps& ops) {
   content.clear();
-  auto snapshot = ReadFileSnapshotInPieces(
+  auto snapshot = ReadOpenFileSnapshot(
       path,
-      [&content](std::string_view piece) {
-        content.append(piece);
-        return Status{};
+      [&](int fd, const struct stat& st) -> Result<uint64_t> {
+        ContentHasher hasher;
+        const auto take = [&content](std::string_view piece) {
+          content.append(piece);
+          return Status{};
+        };
+        if (Status read = ReadPieces(fd, path, size_t(st.st_size), take, hasher, ops); !read) {
+          return read.error();
+        }
+        return hasher.Finish();
       },
       ops);
   if (!snapshot) content.clear();
@@ -136,21 +143,6 @@ Status ReadPieces(int fd, const std::string& path, size_t sizeHint,
     // A file larger than its status said gets full-size reads from here on.
     if (size_t(got) == buffer.size() && buffer.size() < kReadPieceBytes) buffer.resize(kReadPieceBytes);
   }
-}
-
-Result<FileSnapshot> ReadFileSnapshotInPieces(const std::string& path,
-                                              const std::function<Status(std::string_view)>& take,
-                                              const FileOps& ops) {
-  return ReadOpenFileSnapshot(
-      path,
-      [&](int fd, const struct stat& st) -> Result<uint64_t> {
-        ContentHasher hasher;
-        if (Status read = ReadPieces(fd, path, size_t(st.st_size), take, hasher, ops); !read) {
-          return read.error();
-        }
-        return hasher.Finish();
-      },
-      ops);
 }
 
 }  // namespace tasks

@@ -71,17 +71,11 @@ FileSnapshot SnapshotOf(const struct stat& status);
 // file is opened without waiting (a pipe's writer, a device): its status is all it gives.
 Result<FileSnapshot> StatFile(const std::string& path, const FileOps& ops = SystemFileOps());
 
-// Reads the whole file into `content`. Status and content come from one open descriptor, so
+// Reads the whole file into `content`, as bytes: for keeping a copy of a version, not for
+// reading a list (see ReadListFile). Status and content come from one open descriptor, so
 // they belong together. A missing file gives a snapshot that does not exist and no content.
 Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& content,
                                       const FileOps& ops = SystemFileOps());
-
-// The same without holding the content: each piece read goes to `take` as it comes, and an
-// error from `take` stops the reading and is returned. A missing file gives a snapshot that
-// does not exist and no piece.
-Result<FileSnapshot> ReadFileSnapshotInPieces(const std::string& path,
-                                              const std::function<Status(std::string_view)>& take,
-                                              const FileOps& ops = SystemFileOps());
 
 // Reads an open file's content and gives its ContentHash: the descriptor and the status
 // taken when it was opened.

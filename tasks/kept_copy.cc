@@ -16,19 +16,6 @@ std::string Candidate(const std::string& base, int n) {
   return n == 1 ? base : base + "-" + std::to_string(n);
 }
 
-bool WriteAll(int fd, std::string_view content, const FileOps& ops) {
-  while (!content.empty()) {
-    const ssize_t written = ops.write(fd, content.data(), content.size());
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    content.remove_prefix(size_t(written));
-  }
-  return true;
-}
-
 Status ReadAll(const std::string& path, std::string& content, const FileOps& ops) {
   const int fd =
       ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);

@@ -16,10 +16,6 @@ namespace tasks {
 // reads the last one is DueDate; the others stay tags.
 TodoTask DecodeTaskLine(std::string_view line);
 
-// The reference decoder: the seven RE2 patterns of the line format, applied step by step.
-// DecodeTaskLine must agree with it on every input; tests and the fuzzer compare them.
-TodoTask DecodeTaskLineWithPatterns(std::string_view line);
-
 // The task's canonical line, without a line end: its tags in the order AdditionalTags holds
 // them, then the due date. Decoding it gives the record back.
 std::string EncodeTaskLine(const TodoTask& task);

@@ -1,9 +1,10 @@
 // DecodeTaskLine: the line format read by hand, byte by byte.
 //
-// It follows DecodeTaskLineWithPatterns step for step and must give the same record for
-// every input; only the matching is done without the regular-expression engine, which made
-// decoding a large list slow. Each matcher below names the pattern it stands for. The
-// patterns are simple enough that the first match RE2 would pick can be found directly:
+// It follows the reference decoder of the tests and fuzz targets (DecodeTaskLineWithPatterns,
+// tests/reference/) step for step and must give the same record for every input; only the
+// matching is done without the regular-expression engine, which made decoding a large list
+// slow. Each matcher below names the pattern it stands for. The patterns are simple enough
+// that the first match RE2 would pick can be found directly:
 //   - the alternatives of an anchored pattern are tried in their written order, the first
 //     that leads to a whole match wins (leftmost-first);
 //   - every run of \s or \S in them is followed by a byte outside that class, so a greedy

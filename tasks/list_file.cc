@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "tasks/file_replace.h"
 #include "tasks/line_format.h"
@@ -32,15 +32,8 @@ unsigned ReadThreads(const ListReadOptions& options, const FileOps& ops, int64_t
 
 }  // namespace
 
-Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops) {
-  auto read = ReadTaskListSnapshot(path, ops);
-  if (!read) return read.error();
-  if (!read->snapshot.exists) return Error{FileError("open", path, ENOENT)};
-  return std::move(read->list);
-}
-
-Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path, const FileOps& ops,
-                                              const ListReadOptions& options) {
+Result<ListFile> ReadListFile(std::string path, const FileOps& ops,
+                              const ListReadOptions& options) {
   ListReader reader(path);
   auto snapshot = ReadOpenFileSnapshot(
       path,
@@ -59,10 +52,10 @@ Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path, const Fil
       },
       ops);
   if (!snapshot) return snapshot.error();
-  if (!snapshot->exists) return TaskListSnapshot{{}, *snapshot};
+  if (!snapshot->exists) return ListFile{std::move(path), {}, *snapshot};
   auto list = std::move(reader).Finish();
   if (!list) return list.error();
-  return TaskListSnapshot{std::move(list).value(), *snapshot};
+  return ListFile{std::move(path), std::move(list).value(), *snapshot};
 }
 
 Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& path) {

@@ -15,30 +15,6 @@ namespace tasks {
 // line feed counts).
 inline constexpr size_t kMaxLineBytes = 65535;
 
-// Reads a list file: tasks numbered 1..n in file order; comment and blank lines are kept for
-// a lossless save but take no number. Every line that the reader can hold decodes (see
-// DecodeTaskLine); on failure nothing is returned but the error, which names the path and
-// line, e.g. `todo.txt:17: line too long (more than 65535 bytes)`, or the failed call, e.g.
-// `open /tmp/todo.txt: no such file or directory`.
-//
-// Every task read comes back Pristine, with its exact line in Raw when that has blanks
-// around it, its line end in End, and the comment and blank lines before it in its
-// Preamble; those after the last task go to the list's Trailer. A line end is a line feed
-// with the carriage return before it, if any; a carriage return that ends the file is one
-// too, and a carriage return anywhere else is part of its line. A last line without a line
-// feed has the line end Unset, and a comment or blank line there gets the list's. The
-// list's NewLineEnd is that of the first line (a line feed when there is none).
-Result<TodoTaskList> LoadTaskList(const std::string& path, const FileOps& ops = SystemFileOps());
-
-// The same for the content of a file already read; `path` names the file in errors.
-Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& path);
-
-// A list file as read, and the file's snapshot from that reading.
-struct TaskListSnapshot {
-  TodoTaskList list;
-  FileSnapshot snapshot;
-};
-
 // How a list file is read. A file of at least `parallelFromBytes` is cut at line starts
 // into stretches that are read and decoded at once, on `threads` threads (0: one for each
 // core of the machine, up to four); what comes out is the same as from one thread.
@@ -48,13 +24,37 @@ struct ListReadOptions {
   unsigned threads = 0;
 };
 
-// What ReadFileSnapshot and ParseTaskList give together (the same list, the same snapshot and
-// hash, the same errors), reading the file in pieces: the file is never held whole, so a
-// large list's load needs no memory for its bytes besides the records. A missing file gives
-// an empty list and a snapshot that does not exist.
-Result<TaskListSnapshot> ReadTaskListSnapshot(const std::string& path,
-                                              const FileOps& ops = SystemFileOps(),
-                                              const ListReadOptions& options = {});
+// A list file as read: where it is, its tasks, and the file's snapshot from that reading.
+struct ListFile {
+  std::string path;
+  TodoTaskList list;
+  FileSnapshot snapshot;  // does not exist for a file that does not (yet)
+};
+
+// Reads a list file: tasks numbered 1..n in file order; comment and blank lines are kept for
+// a lossless save but take no number. Every line that the reader can hold decodes (see
+// DecodeTaskLine). A missing file gives an empty list and a snapshot that does not exist.
+// On failure nothing is returned but the error, which names the path and line, e.g.
+// `todo.txt:17: line too long (more than 65535 bytes)`, or the failed call, e.g.
+// `read /tmp/todo.txt: input/output error`; only a regular file is read (see
+// ReadOpenFileSnapshot).
+//
+// Every task read comes back Pristine, with its exact line in Raw when that has blanks
+// around it, its line end in End, and the comment and blank lines before it in its
+// Preamble; those after the last task go to the list's Trailer. A line end is a line feed
+// with the carriage return before it, if any; a carriage return that ends the file is one
+// too, and a carriage return anywhere else is part of its line. A last line without a line
+// feed has the line end Unset, and a comment or blank line there gets the list's. The
+// list's NewLineEnd is that of the first line (a line feed when there is none).
+//
+// The file is read in pieces and never held whole, so a large list's load needs no memory
+// for its bytes besides the records; the snapshot's hash is taken from the same pieces.
+Result<ListFile> ReadListFile(std::string path, const FileOps& ops = SystemFileOps(),
+                              const ListReadOptions& options = {});
+
+// What ReadListFile makes of a file with this content, for content already in memory (tests,
+// the fuzz targets): the same reader, fed one piece. `path` names the file in errors.
+Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& path);
 
 // Replaces the whole file with the list's lines, crash-safely (see ReplaceFileContent). On
 // failure the old content stays whole and the error is returned.

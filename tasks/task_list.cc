@@ -1,6 +1,7 @@
 #include "tasks/task_list.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tasks {
 
@@ -52,15 +53,6 @@ int64_t TodoTaskList::IndexOf(int64_t id) const {
 TodoTaskPtr TodoTaskList::Find(int64_t id) const {
   const int64_t at = IndexOf(id);
   return at < 0 ? nullptr : tasks()[size_t(at)];
-}
-
-Status TodoTaskList::Remove(int64_t id) {
-  if (IndexOf(id) < 0) return Error{"task not found"};
-  std::vector<TodoTaskPtr>& all = tasks();
-  all.erase(
-      std::remove_if(all.begin(), all.end(), [id](const TodoTaskPtr& t) { return t->ID == id; }),
-      all.end());
-  return {};
 }
 
 int64_t TodoTaskList::MaxID() const {

@@ -44,9 +44,6 @@ class TodoTaskList {
   TodoTaskPtr Find(int64_t id) const;
   // Position of the first record with this ID, or -1.
   int64_t IndexOf(int64_t id) const;
-  // Removes every record with this ID, keeping the order of the others; "task not found"
-  // when none has it, and then the list stays as it was.
-  Status Remove(int64_t id);
   // The greatest ID on the list, 0 when empty.
   int64_t MaxID() const;
 

@@ -2,29 +2,23 @@
 
 #include <utility>
 
-#include "tasks/list_file.h"
 #include "tovik/locations.h"
 
 namespace tovik {
 
-tasks::Result<LoadedList> ReadListFile(std::string path) {
-  // Read in pieces: the file's bytes are never held whole besides the records made of them.
-  auto read = tasks::ReadTaskListSnapshot(path);
-  if (!read) return read.error();
-  return LoadedList{std::move(path), std::move(read->list), read->snapshot};
-}
-
-tasks::Result<LoadedList> getMainList(const std::string& dirArg) {
-  auto loaded = ReadListFile(getMainPath(dirArg));
+tasks::Result<tasks::ListFile> getMainList(const std::string& dirArg) {
+  auto path = getMainPath(dirArg);
+  if (!path) return path.error();
+  auto loaded = tasks::ReadListFile(std::move(path).value());
   if (!loaded) return tasks::Error{"reading main list: " + loaded.error().message};
   return loaded;
 }
 
-tasks::Result<LoadedList> getExecList(const std::string& dirArg,
-                                      std::chrono::system_clock::time_point when) {
+tasks::Result<tasks::ListFile> getExecList(const std::string& dirArg,
+                                           std::chrono::system_clock::time_point when) {
   auto path = getExecPath(dirArg, when);
   if (!path) return path.error();
-  return ReadListFile(std::move(path).value());
+  return tasks::ReadListFile(std::move(path).value());
 }
 
 }  // namespace tovik

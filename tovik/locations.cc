@@ -3,35 +3,25 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
+#include "tasks/file_ops.h"
+#include "tasks/path_names.h"
 #include "tasks/quote_bytes.h"
-#include "tovik/logger.h"
 
 namespace tovik {
 namespace {
 
 constexpr mode_t kDirMode = 0700;
 
-// The system's reason for errno `err`, starting in lower case like the rest of our messages
-// ("no such file or directory").
-std::string Reason(int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty()) {
-    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-  }
-  return reason;
-}
-
 // "stat <path>: <reason>", "mkdir <path>: <reason>".
-Error SystemError(std::string_view operation, const std::string& path, int err) {
-  return Error{std::string(operation) + " " + tasks::EscapeControls(path) + ": " + Reason(err)};
+Error SystemError(const std::string& operation, const std::string& path, int err) {
+  return Error{tasks::FileError(operation, path, err)};
 }
 
 std::string NotADirectory(const std::string& path) {
@@ -42,13 +32,6 @@ std::string NotADirectory(const std::string& path) {
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? std::string() : std::string(value);
-}
-
-// The directory part of a file path: everything up to the last separator, cleaned.
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return CleanPath(path.substr(0, slash + 1));
 }
 
 // Makes sure `path` names a directory, creating it (one level) when it is missing.
@@ -72,7 +55,7 @@ Status EnsureDirectory(const std::string& path) {
 Result<std::string> CandidateMainDir(const std::string& dirArg) {
   if (!dirArg.empty()) return dirArg;
   if (std::string dir = Env("TODO_DIR"); !dir.empty()) return dir;
-  if (std::string file = Env("TODO_FILE"); !file.empty()) return DirectoryOf(file);
+  if (std::string file = Env("TODO_FILE"); !file.empty()) return CleanPath(tasks::DirName(file));
   const std::string home = Env("HOME");
   if (home.empty()) return Error{"$HOME is not defined"};
   return JoinPath(home, ".todo");
@@ -131,19 +114,23 @@ std::string JoinPath(const std::string& a, const std::string& b) {
   return CleanPath(a + "/" + b);
 }
 
-std::string GetMainDir(const std::string& dirArg) {
+Result<std::string> GetMainDir(const std::string& dirArg) {
   Result<std::string> candidate = CandidateMainDir(dirArg);
-  if (!candidate) Fatal(candidate.error().message);
-  if (Status status = EnsureDirectory(*candidate); !status) Fatal(status.error().message);
-  return std::move(candidate).value();
+  if (!candidate) return candidate.error();
+  if (Status status = EnsureDirectory(*candidate); !status) return status.error();
+  return candidate;
 }
 
-std::string getMainPath(const std::string& dirArg) {
-  return JoinPath(GetMainDir(dirArg), "todo.txt");
+Result<std::string> getMainPath(const std::string& dirArg) {
+  Result<std::string> mainDir = GetMainDir(dirArg);
+  if (!mainDir) return mainDir.error();
+  return JoinPath(*mainDir, "todo.txt");
 }
 
 Result<std::string> getExecDir(const std::string& dirArg) {
-  std::string execDir = JoinPath(GetMainDir(dirArg), "exec");
+  Result<std::string> mainDir = GetMainDir(dirArg);
+  if (!mainDir) return mainDir.error();
+  std::string execDir = JoinPath(*mainDir, "exec");
   if (Status status = EnsureDirectory(execDir); !status) return status.error();
   return execDir;
 }

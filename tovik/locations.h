@@ -12,12 +12,13 @@ using tasks::Result;
 using tasks::Status;
 
 // The todo directory: the argument, else $TODO_DIR, else the directory of $TODO_FILE, else
-// $HOME/.todo. Creates it (0700, one level) when missing. Stops the program (Fatal) when
-// it cannot be used.
-std::string GetMainDir(const std::string& dirArg);
+// $HOME/.todo. Creates it (0700, one level) when missing. When it cannot be used the error
+// says why: "$HOME is not defined", "<dir> exists and is not a directory", or the failed
+// call ("mkdir <dir>: no such file or directory").
+Result<std::string> GetMainDir(const std::string& dirArg);
 
-// GetMainDir joined with "todo.txt".
-std::string getMainPath(const std::string& dirArg);
+// GetMainDir joined with "todo.txt"; GetMainDir's error when there is none.
+Result<std::string> getMainPath(const std::string& dirArg);
 
 // GetMainDir joined with "exec", created (0700) when missing.
 Result<std::string> getExecDir(const std::string& dirArg);

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <utility>
 
+#include "tasks/file_ops.h"
 #include "tasks/quote_bytes.h"
 
 namespace tovik {
@@ -28,14 +28,8 @@ LogState& State() {
 
 // Writes all of `text` to standard error; a line is one write(2) unless the kernel splits it.
 void WriteToStderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // Nowhere left to report a failing standard error.
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
+  // Nowhere left to report a failing standard error.
+  (void)tasks::WriteAll(STDERR_FILENO, text);
 }
 
 // One line, whatever the message holds: a control character that got this far (a file

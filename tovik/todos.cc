@@ -15,6 +15,7 @@
 #include "tasks/kept_copy.h"
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
+#include "tasks/path_names.h"
 #include "tasks/quote_bytes.h"
 #include "tasks/save_lock.h"
 #include "tasks/task_change.h"
@@ -79,17 +80,7 @@ TodoTaskPtr CopyForOtherList(const TodoTask& task, int64_t id) {
 }
 
 // Notices name files by their own name: the line that shows them is one terminal row.
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
+using tasks::BaseName;
 
 // "todo.txt.conflict-YYYYMMDD-HHMMSS" beside the list, in local time; a number follows when
 // two conflicts fall in one second (see tasks::KeepCopy).
@@ -105,7 +96,7 @@ std::string ConflictCopyPath(const std::string& path) {
 // Where the temporary files of a list's saves lie: beside the file its links lead to.
 std::string TempFileDirectory(const std::string& path) {
   auto target = tasks::FollowLinks(path);
-  return DirectoryOf(target ? *target : path);
+  return tasks::DirName(target ? *target : path);
 }
 
 // How many commands undo can take back; each costs what its edits hold (the tasks it
@@ -472,7 +463,7 @@ bool Todos::reloadIfChanged(Side side) {
   // the other version as a conflict copy.
   if (watch.unsaved) return false;
 
-  auto loaded = ReadListFile(list.path);
+  auto loaded = tasks::ReadListFile(list.path);
   if (!loaded) {
     watch.broken = loaded.error().message;
     watch.brokenAt = *current;

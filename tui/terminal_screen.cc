@@ -17,6 +17,7 @@
 
 #include "tui/terminal_input.h"
 #include "tui/terminal_signals.h"
+#include "tui/write_all.h"
 
 namespace tui {
 namespace {
@@ -290,12 +291,8 @@ void TerminalScreen::EnableMouse(bool on) {
 }
 
 void TerminalScreen::Write(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    ssize_t n = write(outFd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(size_t(n));
-  }
+  // A terminal that takes no more has nobody left to show anything to.
+  (void)WriteAll(outFd_, bytes);
 }
 
 }  // namespace tui

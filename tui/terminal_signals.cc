@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "tui/write_all.h"
+
 namespace tui {
 namespace {
 
@@ -28,18 +30,6 @@ std::atomic<TerminalRestore*> gRestore{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<TerminalRestore*>::is_always_lock_free);
 
-void WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= size_t(w);
-  }
-}
-
 extern "C" void OnResizeSignal(int) {
   int savedErrno = errno;
   int fd = gResizeFd.load();
@@ -55,7 +45,7 @@ extern "C" void OnResizeSignal(int) {
 extern "C" void OnFatalSignal(int sig) {
   // Only async-signal-safe calls from here on: write, tcsetattr, sigaction, raise.
   if (TerminalRestore* r = gRestore.exchange(nullptr)) {
-    WriteAll(r->outFd, r->resetBytes.data(), r->resetBytes.size());
+    (void)WriteAll(r->outFd, r->resetBytes);
     tcsetattr(r->ttyFd, TCSANOW, &r->saved);
   }
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <optional>
+#include <string>
 
 #include "cmd/tvk/startup.h"
+#include "tasks/file_ops.h"
+#include "tasks/result.h"
 #include "tovik/locations.h"
+#include "tovik/logger.h"
 #include "tovik/quote.h"
 #include "tvk/version.h"
 
@@ -63,26 +66,9 @@ std::string OptionListing() {
   return listing;
 }
 
-void WriteToStderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-void WriteToStdout(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    text.remove_prefix(static_cast<size_t>(n));
-  }
+// Before start-up there is nowhere else to report a failing output.
+void WriteOut(int fd, std::string_view text) {
+  (void)tasks::WriteAll(fd, text);
 }
 
 }  // namespace
@@ -136,56 +122,59 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
   return options;
 }
 
-std::string UsageHead(std::string_view programName) {
-  std::string head = "Usage: ";
-  head += programName;
-  head +=
+std::string UsageOpening(std::string_view programName) {
+  std::string opening = "Usage: ";
+  opening += programName;
+  opening +=
       " [options] [TODO_DIR]\n"
       "\n"
       "TODO_DIR (optional) should contain a 'todo.txt' file, and executive lists will\n"
       "be put in an 'exec/' directory in TODO_DIR. If not specified on the command line\n"
       "the TODO_DIR environment variable will be used. If that's not set it will default\n";
-  return head;
+  return opening;
 }
 
-std::string UsageTail(std::string_view todoDir) {
-  std::string tail =
+std::string UsageText(std::string_view programName, std::string_view todoDir) {
+  std::string text = UsageOpening(programName);
+  text +=
       "to ~/.todo.\n"
       "\n"
       "TODO_DIR is currently ";
-  tail += tovik::Quote(todoDir);
-  tail +=
+  text += tovik::Quote(todoDir);
+  text +=
       "\n"
       "\n"
       "Options:\n";
-  tail += OptionListing();
-  return tail;
+  text += OptionListing();
+  return text;
 }
 
-void PrintUsage(std::string_view programName) {
-  WriteToStderr(UsageHead(programName));
+int PrintUsage(std::string_view programName, std::string_view message, int exitStatus) {
+  std::string text(message);
+  if (!text.empty()) text += '\n';
   // Never the command line's directory: the usage shows what the environment resolves to.
-  const std::string todoDir = tovik::GetMainDir("");
-  WriteToStderr(UsageTail(todoDir));
+  const tasks::Result<std::string> todoDir = tovik::GetMainDir("");
+  if (!todoDir) {
+    WriteOut(STDERR_FILENO, text + UsageOpening(programName));
+    tovik::Log(todoDir.error().message);
+    return 1;
+  }
+  WriteOut(STDERR_FILENO, text + UsageText(programName, *todoDir));
+  return exitStatus;
 }
 
 int RunCommandLine(std::string_view programName, std::span<const std::string> args) {
   const ParsedCommandLine parsed = ParseCommandLine(args);
   if (const auto* stop = std::get_if<CommandLineStop>(&parsed)) {
-    if (!stop->message.empty()) WriteToStderr(stop->message + "\n");
-    PrintUsage(programName);
-    return stop->exitStatus;
+    return PrintUsage(programName, stop->message, stop->exitStatus);
   }
   const auto& options = std::get<CommandLineOptions>(parsed);
   // The version wins over help, and neither looks at any directory beyond the usage's own.
   if (options.showVersion) {
-    WriteToStdout(std::string(Version) + "\n");
+    WriteOut(STDOUT_FILENO, std::string(Version) + "\n");
     return 0;
   }
-  if (options.showHelp) {
-    PrintUsage(programName);
-    return 0;
-  }
+  if (options.showHelp) return PrintUsage(programName, "", 0);
   return RunStartup(options.todoDir);
 }
 

@@ -35,14 +35,18 @@ using ParsedCommandLine = std::variant<CommandLineOptions, CommandLineStop>;
 // malformed one or a value that is no truth word stops with status 2.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
 
-// The usage text in two halves: the todo directory of the second half is resolved between
-// them, so that a fatal stop while resolving it leaves the first half on the terminal.
-std::string UsageHead(std::string_view programName);
-std::string UsageTail(std::string_view todoDir);
+// The usage text, whole. Its eighth line names the todo directory.
+std::string UsageText(std::string_view programName, std::string_view todoDir);
 
-// Writes the usage text to standard error, resolving the todo directory from the environment
-// in between (which creates it when missing, or stops the program).
-void PrintUsage(std::string_view programName);
+// The first five lines of the usage text, those before the default directory is named: all
+// of it that is shown when the todo directory cannot be resolved.
+std::string UsageOpening(std::string_view programName);
+
+// Writes the usage text to standard error, after `message` (one line, or empty), and gives
+// `exitStatus`. The directory it names is the one the environment resolves to, which is
+// created when missing; when that fails, the usage's opening is written, the reason is logged
+// and the status is 1.
+int PrintUsage(std::string_view programName, std::string_view message, int exitStatus);
 
 // The whole entry: parses, answers -v, -h and errors itself, otherwise hands the todo
 // directory to the start-up. Gives the exit status.

@@ -1,6 +1,7 @@
 // The real rename holds a large file that it replaces open and lets a thread of its own
 // close it, so that the file's space is freed off the save's path. It must still behave as
-// rename: whatever `to` is, and with rename's own result and errno. The same for unlink.
+// rename: whatever `to` is, and with rename's own result and errno. The same for unlink. And
+// the write loop that every save goes through.
 
 #include "tasks/file_ops.h"
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -117,6 +119,47 @@ TEST(SystemUnlinkTest, RemovesFilesOfEverySizeAndLetsGoOfThem) {
   errno = 0;
   EXPECT_EQ(SystemFileOps().unlink(path.c_str()), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+// Every save writes through WriteAll: a short write goes on with the rest, a failed one or
+// one that takes nothing stops it with errno saying why.
+TEST(WriteAllTest, WritesEverythingOrSaysWhyNot) {
+  const std::string content = "a line of content\n";
+  const struct {
+    const char* name;
+    ssize_t most;  // bytes each write takes at the most; 0 takes none, -1 fails with ENOSPC
+    bool written;
+    int error;
+  } cases[] = {
+      {"whole", 1000, true, 0},
+      {"a byte at a time", 1, true, 0},
+      {"nothing taken", 0, false, EIO},
+      {"failed", -1, false, ENOSPC},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir / "out";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    FileOps ops = SystemFileOps();
+    int calls = 0;
+    ops.write = [&](int to, const void* buffer, size_t size) -> ssize_t {
+      ++calls;
+      if (c.most < 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return SystemFileOps().write(to, buffer, std::min(size, size_t(c.most)));
+    };
+    errno = 0;
+    EXPECT_EQ(WriteAll(fd, content, ops), c.written) << c.name;
+    if (!c.written) {
+      EXPECT_EQ(errno, c.error) << c.name;
+      EXPECT_EQ(calls, 1) << c.name;
+    }
+    ::close(fd);
+    EXPECT_EQ(ReadFile(path), c.written ? content : "") << c.name;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/reference/line_patterns_decoder.h"
+
 namespace tasks {
 namespace {
 
@@ -290,7 +292,7 @@ TEST_P(DecodeTaskLineTest, EncodesToTheCanonicalLine) {
 TEST_P(DecodeTaskLineTest, AgreesWithThePatternDecoder) {
   const LineCase& c = GetParam();
   const TodoTask fast = DecodeTaskLine(c.line);
-  const TodoTask reference = DecodeTaskLineWithPatterns(c.line);
+  const TodoTask reference = tasks_reference::DecodeTaskLineWithPatterns(c.line);
   EXPECT_EQ(EncodeTaskLine(fast), EncodeTaskLine(reference));
   EXPECT_EQ(fast.Original, reference.Original);
 }

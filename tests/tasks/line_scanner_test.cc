@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tasks/line_format.h"
+#include "tests/reference/line_patterns_decoder.h"
 
 namespace tasks {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // Empty when both decoders agree; otherwise what differs.
 std::string Disagreement(const std::string& line) {
   const TodoTask fast = DecodeTaskLine(line);
-  const TodoTask reference = DecodeTaskLineWithPatterns(line);
+  const TodoTask reference = tasks_reference::DecodeTaskLineWithPatterns(line);
   const TodoTask& a = fast;
   const TodoTask& b = reference;
   std::string differs;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tasks/line_format.h"
 #include "tests/tasks/test_files.h"
@@ -15,6 +17,7 @@ namespace {
 
 using tasks_test::ListDir;
 using tasks_test::ReadFile;
+using tasks_test::ReadList;
 using tasks_test::TempDir;
 using tasks_test::WriteFile;
 using ::testing::ElementsAre;
@@ -25,7 +28,7 @@ class ListFileTest : public ::testing::Test {
   // Writes `content` to todo.txt and loads it.
   Result<TodoTaskList> Load(const std::string& content) {
     WriteFile(path_, content);
-    return LoadTaskList(path_);
+    return ReadList(path_);
   }
 
   static std::vector<std::string> Todos(const TodoTaskList& list) {
@@ -148,12 +151,18 @@ TEST_F(ListFileTest, LimitsLinesTo65535BytesBeforeTheLineFeed) {
 }
 
 TEST_F(ListFileTest, ReportsOpenAndReadErrors) {
-  Result<TodoTaskList> missing = LoadTaskList(dir_ / "missing.txt");
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message,
-            "open " + (dir_ / "missing.txt") + ": no such file or directory");
+  // A missing file is a list not written yet (see ReadListFileTest); any other failure to
+  // open it is an error.
+  FileOps denied = SystemFileOps();
+  denied.open = [](const char*, int, mode_t) {
+    errno = EACCES;
+    return -1;
+  };
+  Result<TodoTaskList> closed = ReadList(path_, denied);
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error().message, "open " + path_ + ": permission denied");
 
-  Result<TodoTaskList> directory = LoadTaskList(dir_.path());
+  Result<TodoTaskList> directory = ReadList(dir_.path());
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error().message, dir_.path() + " is a directory, not a regular file");
 
@@ -171,7 +180,7 @@ TEST_F(ListFileTest, ReportsOpenAndReadErrors) {
     ++closes;
     return SystemFileOps().close(fd);
   };
-  Result<TodoTaskList> failed = LoadTaskList(path_, ops);
+  Result<TodoTaskList> failed = ReadList(path_, ops);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message, "read " + path_ + ": input/output error");
   EXPECT_EQ(closes, 1);
@@ -194,7 +203,7 @@ TEST_F(ListFileTest, ReadsToTheEndWhateverTheFileStatusSays) {
     parallel.parallelFromBytes = 0;
     parallel.threads = 3;
     for (const ListReadOptions& options : {ListReadOptions(), parallel}) {
-      auto read = ReadTaskListSnapshot(path_, ops, options);
+      auto read = ReadListFile(path_, ops, options);
       ASSERT_TRUE(read.ok()) << shownSize << ": " << read.error().message;
       ASSERT_EQ(read->list.size(), 3000u) << shownSize;
       EXPECT_EQ(read->list[2999]->Todo, "task 3000") << shownSize;
@@ -212,7 +221,7 @@ TEST_F(ListFileTest, AFailingStatusCallIsReported) {
     errno = EIO;
     return -1;
   };
-  Result<TodoTaskList> list = LoadTaskList(path_, ops);
+  Result<TodoTaskList> list = ReadList(path_, ops);
   ASSERT_FALSE(list.ok());
   EXPECT_EQ(list.error().message, "stat " + path_ + ": input/output error");
 }
@@ -253,7 +262,7 @@ TEST_F(ListFileTest, LoadThenSaveGivesBackTheSameBytes) {
       "   \n"
       "# trailing comment\n";
   WriteFile(path_, content);
-  Result<TodoTaskList> list = LoadTaskList(path_);
+  Result<TodoTaskList> list = ReadList(path_);
   ASSERT_TRUE(list.ok()) << list.error().message;
   EXPECT_EQ(list->size(), 7u);
   EXPECT_EQ(RenderTaskList(*list), content);
@@ -352,9 +361,9 @@ TEST_F(ListFileTest, AnEmptyListSavesAsAnEmptyFile) {
   EXPECT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));
 }
 
-TEST(TaskListTest, CopiesShareRecordsAndRemoveKeepsOrder) {
+TEST(TaskListTest, CopiesShareRecords) {
   TodoTaskList list;
-  for (int64_t id : {1, 2, 3, 2}) {
+  for (int64_t id : {1, 2, 3}) {
     auto task = std::make_shared<TodoTask>();
     task->ID = id;
     task->Todo = "t" + std::to_string(id);
@@ -363,17 +372,6 @@ TEST(TaskListTest, CopiesShareRecordsAndRemoveKeepsOrder) {
   const TodoTaskList copy = list;
   copy.Find(3)->Todo = "changed";
   EXPECT_EQ(list.Find(3)->Todo, "changed");
-
-  ASSERT_TRUE(list.Remove(2).ok());
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0]->ID, 1);
-  EXPECT_EQ(list[1]->ID, 3);
-  EXPECT_EQ(copy.size(), 4u);
-
-  Status missing = list.Remove(7);
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message, "task not found");
-  EXPECT_EQ(list.size(), 2u);
   EXPECT_EQ(list.Find(7), nullptr);
 }
 

@@ -18,6 +18,7 @@ namespace tasks {
 namespace {
 
 using tasks_test::ReadFile;
+using tasks_test::ReadList;
 using tasks_test::TempDir;
 using tasks_test::WriteFile;
 
@@ -115,12 +116,12 @@ std::string LargeList() {
   return list + "last line without a line end";
 }
 
-TEST(ReadTaskListSnapshotTest, GivesWhatReadingTheWholeFileGives) {
+TEST(ReadListFileTest, GivesWhatReadingTheWholeFileGives) {
   TempDir dir;
   const std::string path = dir / "todo.txt";
   WriteFile(path, LargeList());
 
-  auto pieces = ReadTaskListSnapshot(path);
+  auto pieces = ReadListFile(path);
   ASSERT_TRUE(pieces.ok()) << pieces.error().message;
   std::string content;
   auto whole = ReadFileSnapshot(path, content);
@@ -135,15 +136,16 @@ TEST(ReadTaskListSnapshotTest, GivesWhatReadingTheWholeFileGives) {
   EXPECT_EQ(RenderTaskList(pieces->list), RenderTaskList(*parsed));
 }
 
-TEST(ReadTaskListSnapshotTest, AMissingFileIsAnEmptyListThatDoesNotExist) {
+TEST(ReadListFileTest, AMissingFileIsAnEmptyListThatDoesNotExist) {
   TempDir dir;
-  auto read = ReadTaskListSnapshot(dir / "todo.txt");
+  auto read = ReadListFile(dir / "todo.txt");
   ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read->path, dir / "todo.txt");
   EXPECT_TRUE(read->list.empty());
   EXPECT_FALSE(read->snapshot.exists);
 }
 
-TEST(ReadTaskListSnapshotTest, FailsAsParsingTheWholeFileFails) {
+TEST(ReadListFileTest, FailsAsParsingTheWholeFileFails) {
   TempDir dir;
   const std::string path = dir / "todo.txt";
   struct Case {
@@ -158,7 +160,7 @@ TEST(ReadTaskListSnapshotTest, FailsAsParsingTheWholeFileFails) {
   };
   for (const Case& c : cases) {
     WriteFile(path, c.content);
-    auto read = ReadTaskListSnapshot(path);
+    auto read = ReadListFile(path);
     auto parsed = ParseTaskList(c.content, path);
     ASSERT_FALSE(parsed.ok()) << c.name;
     ASSERT_FALSE(read.ok()) << c.name;
@@ -170,7 +172,7 @@ TEST(SaveTaskListHashedTest, GivesTheHashOfTheBytesWritten) {
   TempDir dir;
   const std::string source = dir / "source.txt";
   WriteFile(source, LargeList());
-  auto list = LoadTaskList(source);
+  auto list = ReadList(source);
   ASSERT_TRUE(list.ok());
   (*list)[3]->Todo = "changed";
   (*list)[3]->Pristine = false;

@@ -36,7 +36,7 @@ ListReadOptions OneThread() {
 }
 
 // Everything a read gives that a caller can see, on one line per task.
-std::string Describe(const TaskListSnapshot& read) {
+std::string Describe(const ListFile& read) {
   std::string out;
   for (const TodoTaskPtr& task : read.list) {
     out += std::to_string(task->ID) + "|" + std::string(task->Preamble.view()) + "|" +
@@ -115,7 +115,7 @@ TEST(ParallelListReadTest, GivesWhatOneThreadGives) {
 
   for (const Case& c : cases) {
     WriteFile(path, c.content);
-    auto one = ReadTaskListSnapshot(path, SystemFileOps(), OneThread());
+    auto one = ReadListFile(path, SystemFileOps(), OneThread());
     ASSERT_TRUE(one.ok()) << c.name << ": " << one.error().message;
     EXPECT_EQ(one->snapshot.hash, ContentHash(c.content)) << c.name;
     // Every line with its own line end, the last one's added.
@@ -123,7 +123,7 @@ TEST(ParallelListReadTest, GivesWhatOneThreadGives) {
       EXPECT_EQ(RenderTaskList(one->list), c.content) << c.name;
     }
     for (unsigned threads : {2u, 3u, 4u, 7u}) {
-      auto many = ReadTaskListSnapshot(path, SystemFileOps(), Threads(threads));
+      auto many = ReadListFile(path, SystemFileOps(), Threads(threads));
       ASSERT_TRUE(many.ok()) << c.name << ", " << threads << " threads: " << many.error().message;
       EXPECT_EQ(many->snapshot, one->snapshot) << c.name << ", " << threads << " threads";
       EXPECT_EQ(Describe(*many), Describe(*one)) << c.name << ", " << threads << " threads";
@@ -151,10 +151,10 @@ TEST(ParallelListReadTest, ErrorsNameTheSameLineAsOneThreadDoes) {
   };
   for (const Case& c : cases) {
     WriteFile(path, c.content);
-    auto one = ReadTaskListSnapshot(path, SystemFileOps(), OneThread());
+    auto one = ReadListFile(path, SystemFileOps(), OneThread());
     ASSERT_FALSE(one.ok()) << c.name;
     for (unsigned threads : {2u, 3u, 4u}) {
-      auto many = ReadTaskListSnapshot(path, SystemFileOps(), Threads(threads));
+      auto many = ReadListFile(path, SystemFileOps(), Threads(threads));
       ASSERT_FALSE(many.ok()) << c.name << ", " << threads << " threads";
       EXPECT_EQ(many.error().message, one.error().message) << c.name << ", " << threads;
     }
@@ -167,7 +167,7 @@ TEST(ParallelListReadTest, AStretchThatCannotBeJoinedIsReadAgain) {
   const std::string path = dir / "todo.txt";
   const std::string content = MixedList(random, 2'000'000, true);
   WriteFile(path, content);
-  auto one = ReadTaskListSnapshot(path, SystemFileOps(), OneThread());
+  auto one = ReadListFile(path, SystemFileOps(), OneThread());
   ASSERT_TRUE(one.ok());
 
   struct Case {
@@ -213,7 +213,7 @@ TEST(ParallelListReadTest, AStretchThatCannotBeJoinedIsReadAgain) {
         if (got > 0) bytesRead += size_t(got);
         return got;
       };
-      auto many = ReadTaskListSnapshot(path, ops, Threads(threads));
+      auto many = ReadListFile(path, ops, Threads(threads));
       ASSERT_TRUE(many.ok()) << c.name << ": " << many.error().message;
       // The cut points' look-ups read a little more than the file in any case.
       EXPECT_EQ(bytesRead > content.size() + threads * (kMaxLineBytes + 1), c.readsAgain)
@@ -237,7 +237,7 @@ TEST(ParallelListReadTest, AReadThatKeepsFailingIsReported) {
     }
     return SystemFileOps().pread(fd, buffer, size, offset);
   };
-  auto read = ReadTaskListSnapshot(path, ops, Threads(2));
+  auto read = ReadListFile(path, ops, Threads(2));
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().message, "read " + path + ": input/output error");
 }

@@ -343,7 +343,7 @@ TEST_F(ReplaceRaceTest, APipeOrADeviceIsNeitherReadNorWritten) {
                         Case{dir_.path(), dir_.path() + " is a directory, not a regular file"}}) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(InChild([&] {
-                auto read = ReadTaskListSnapshot(c.path);
+                auto read = ReadListFile(c.path);
                 return read.ok() ? "read" : read.error().message;
               }),
               c.what);

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tasks/list_file.h"
 
 namespace tasks_test {
 
@@ -50,6 +53,15 @@ inline std::string ReadFile(const std::string& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+// The tasks that tasks::ReadListFile reads from `path`, or its error.
+inline tasks::Result<tasks::TodoTaskList> ReadList(
+    const std::string& path, const tasks::FileOps& ops = tasks::SystemFileOps(),
+    const tasks::ListReadOptions& options = {}) {
+  auto read = tasks::ReadListFile(path, ops, options);
+  if (!read) return read.error();
+  return std::move(read->list);
 }
 
 // The names in a directory, sorted.

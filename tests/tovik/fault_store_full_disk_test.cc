@@ -86,14 +86,15 @@ const RoomLimit kSizeLimit = {
 
 // "done 1 2 of 501, last \"text\"": which tasks of a list file are completed.
 std::string Summary(const std::string& path) {
-  auto list = tasks::LoadTaskList(path);
-  if (!list) return list.error().message;
+  auto read = tasks::ReadListFile(path);
+  if (!read) return read.error().message;
+  const tasks::TodoTaskList& list = read->list;
   std::string done = "done";
-  for (const auto& task : *list) {
+  for (const auto& task : list) {
     if (task->Completed) done += " " + std::to_string(task->ID);
   }
-  return done + " of " + std::to_string(list->size()) + ", last \"" +
-         (list->empty() ? "" : (*list)[list->size() - 1]->Todo) + "\"";
+  return done + " of " + std::to_string(list.size()) + ", last \"" +
+         (list.empty() ? "" : list[list.size() - 1]->Todo) + "\"";
 }
 
 std::vector<std::string> Lines(const std::string& text) {

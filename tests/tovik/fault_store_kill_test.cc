@@ -186,8 +186,8 @@ TEST_F(StoreKillTest, BothFilesStayWholeAndLoadable) {
     const std::optional<std::string> exec = ReadFile(ExecPath());
     ASSERT_TRUE(main && mainVersions_.contains(*main)) << "main list: " << Describe(main);
     ASSERT_TRUE(exec && execVersions_.contains(*exec)) << "day list: " << Describe(exec);
-    ASSERT_TRUE(tasks::LoadTaskList(MainPath()).ok());
-    ASSERT_TRUE(tasks::LoadTaskList(ExecPath()).ok());
+    ASSERT_TRUE(tasks::ReadListFile(MainPath()).ok());
+    ASSERT_TRUE(tasks::ReadListFile(ExecPath()).ok());
 
     tempFilesLeft += int(SortedNames(dir_).size() - 2 + SortedNames(execDir).size() - 1);
     ASSERT_TRUE(tasks::RemoveStaleTempFiles(dir_).ok());

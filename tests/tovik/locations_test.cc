@@ -81,6 +81,11 @@ class LocationsTest : public testing::Test {
   ScopedEnv home_{"HOME", std::nullopt};
 };
 
+// The path, or the error's message marked as one.
+std::string Resolved(const Result<std::string>& path) {
+  return path ? *path : "error: " + path.error().message;
+}
+
 TEST(CleanPathTest, CleansLexically) {
   const struct {
     std::string path;
@@ -148,7 +153,7 @@ TEST_P(MainDirTest, ResolvesAndCreatesTheTodoDirectory) {
   ScopedEnv home("HOME", Expand(c.home));
 
   const std::string expected = Expand(c.expected);
-  EXPECT_EQ(GetMainDir(Expand(c.arg)), expected);
+  EXPECT_EQ(Resolved(GetMainDir(Expand(c.arg))), expected);
   EXPECT_TRUE(fs::is_directory(expected));
 }
 
@@ -190,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LocationsTest, CreatesAMissingTodoDirectoryPrivately) {
   const std::string dir = tmp_ + "/todo";
-  EXPECT_EQ(GetMainDir(dir), dir);
+  EXPECT_EQ(Resolved(GetMainDir(dir)), dir);
   EXPECT_EQ(Mode(dir), CreatedDirMode());
   EXPECT_FALSE(fs::exists(dir + "/todo.txt"));
   EXPECT_FALSE(fs::exists(dir + "/exec"));
@@ -200,7 +205,7 @@ TEST_F(LocationsTest, LeavesAnExistingTodoDirectoryAsItIs) {
   const std::string dir = tmp_ + "/todo";
   fs::create_directory(dir);
   chmod(dir.c_str(), 0755);
-  EXPECT_EQ(GetMainDir(dir), dir);
+  EXPECT_EQ(Resolved(GetMainDir(dir)), dir);
   EXPECT_EQ(Mode(dir), 0755u);
 }
 
@@ -210,26 +215,21 @@ TEST_F(LocationsTest, AcceptsSymbolicLinksToDirectories) {
   fs::create_directory_symlink(tmp_ + "/real", tmp_ + "/link");
   fs::create_directory_symlink(tmp_ + "/real-exec", tmp_ + "/real/exec");
 
-  EXPECT_EQ(GetMainDir(tmp_ + "/link"), tmp_ + "/link");
+  EXPECT_EQ(Resolved(GetMainDir(tmp_ + "/link")), tmp_ + "/link");
   const Result<std::string> execDir = getExecDir(tmp_ + "/link");
   ASSERT_TRUE(execDir.ok()) << execDir.error().message;
   EXPECT_EQ(*execDir, tmp_ + "/link/exec");
 }
 
-using LocationsDeathTest = LocationsTest;
-
-constexpr char kStamp[] = "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} ";
-
-TEST_F(LocationsDeathTest, NoHomeDirectoryIsFatal) {
+TEST_F(LocationsTest, NoHomeDirectoryIsAnError) {
   const std::optional<std::string> unsetOrEmpty[] = {std::nullopt, ""};
   for (const std::optional<std::string>& home : unsetOrEmpty) {
     ScopedEnv unsetHome("HOME", home);
-    EXPECT_EXIT(GetMainDir(""), testing::ExitedWithCode(1),
-                std::string(kStamp) + "\\$HOME is not defined\n$");
+    EXPECT_EQ(Resolved(GetMainDir("")), "error: $HOME is not defined");
   }
 }
 
-TEST_F(LocationsDeathTest, UnusableTodoDirectoryIsFatal) {
+TEST_F(LocationsTest, UnusableTodoDirectoryIsAnError) {
   MakeFile(tmp_ + "/file");
   const struct {
     std::string dir;
@@ -240,12 +240,13 @@ TEST_F(LocationsDeathTest, UnusableTodoDirectoryIsFatal) {
       {tmp_ + "/file/todo", "stat " + tmp_ + "/file/todo: not a directory"},
   };
   for (const auto& c : cases) {
-    EXPECT_EXIT(GetMainDir(c.dir), testing::ExitedWithCode(1),
-                std::string(kStamp) + c.message + "\n$");
-    // The same stop through TODO_DIR, so that every caller resolving it stops alike.
+    SCOPED_TRACE(c.dir);
+    EXPECT_EQ(Resolved(GetMainDir(c.dir)), "error: " + c.message);
+    // The same error through TODO_DIR and from every path inside the directory.
     ScopedEnv todoDir("TODO_DIR", c.dir);
-    EXPECT_EXIT(getMainPath(""), testing::ExitedWithCode(1),
-                std::string(kStamp) + c.message + "\n$");
+    EXPECT_EQ(Resolved(getMainPath("")), "error: " + c.message);
+    EXPECT_EQ(Resolved(getExecDir("")), "error: " + c.message);
+    EXPECT_EQ(Resolved(getExecPath("", std::chrono::system_clock::now())), "error: " + c.message);
   }
   EXPECT_FALSE(fs::exists(tmp_ + "/missing"));
 }
@@ -253,13 +254,13 @@ TEST_F(LocationsDeathTest, UnusableTodoDirectoryIsFatal) {
 TEST_F(LocationsTest, MainPathIsAlwaysTodoTxt) {
   {
     ScopedEnv todoFile("TODO_FILE", tmp_ + "/other-name.txt");
-    EXPECT_EQ(getMainPath(""), tmp_ + "/todo.txt");
+    EXPECT_EQ(Resolved(getMainPath("")), tmp_ + "/todo.txt");
   }
   {
     ScopedEnv todoFile("TODO_FILE", "mylist.txt");
-    EXPECT_EQ(getMainPath(""), "todo.txt");
+    EXPECT_EQ(Resolved(getMainPath("")), "todo.txt");
   }
-  EXPECT_EQ(getMainPath(tmp_ + "/d/"), tmp_ + "/d/todo.txt");
+  EXPECT_EQ(Resolved(getMainPath(tmp_ + "/d/")), tmp_ + "/d/todo.txt");
   EXPECT_FALSE(fs::exists(tmp_ + "/d/todo.txt"));
 }
 

@@ -1,5 +1,6 @@
-// Runs the built tvk binary on command lines that end before start-up, with a controlled
-// environment, and compares its exit status, standard output and standard error exactly.
+// Runs the built tvk binary on command lines that end before start-up or at its first step,
+// with a controlled environment, and compares its exit status, standard output and standard
+// error exactly.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -123,7 +124,7 @@ class CommandLineBinaryTest : public testing::Test {
   }
 
   static std::string Usage(const std::string& todoDir, const std::string& argv0 = "tvk") {
-    return UsageHead(argv0) + UsageTail(todoDir);
+    return UsageText(argv0, todoDir);
   }
 
   static mode_t CreatedDirMode() {
@@ -235,11 +236,49 @@ TEST_F(CommandLineBinaryTest, UnusableDirectoryStopsTheUsageAfterItsFifthLine) {
     const ProgramRun run = Tvk(c.args, c.env);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "");
-    const std::string head = c.before + UsageHead("tvk");
+    const std::string head = c.before + UsageOpening("tvk");
     ASSERT_EQ(run.err.substr(0, head.size()), head);
     EXPECT_THAT(run.err.substr(head.size()), MatchesRegex(kStamp + c.fatal + "\n"));
   }
   EXPECT_FALSE(fs::exists(tmp_ + "/missing"));
+}
+
+// A todo directory that cannot be used stops the start-up before the screen opens, with the
+// reason on one line as for the other lists that do not load.
+TEST_F(CommandLineBinaryTest, UnusableDirectoryStopsTheStartUp) {
+  std::ofstream(tmp_ + "/file") << "not a directory\n";
+  fs::create_directory(tmp_ + "/todo");
+  std::ofstream(tmp_ + "/todo/exec") << "not a directory\n";
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string err;
+  } cases[] = {
+      {"NoHome", {}, {"PATH=/usr/bin"}, "tvk: $HOME is not defined\n"},
+      {"ArgumentIsAFile",
+       {tmp_ + "/file"},
+       {"HOME=" + home_},
+       "tvk: " + tmp_ + "/file exists and is not a directory\n"},
+      {"MissingParent",
+       {},
+       {"TODO_DIR=" + tmp_ + "/missing/todo"},
+       "tvk: mkdir " + tmp_ + "/missing/todo: no such file or directory\n"},
+      {"ExecIsAFile",
+       {tmp_ + "/todo"},
+       {"HOME=" + home_},
+       "tvk: " + tmp_ + "/todo/exec exists and is not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = Tvk(c.args, c.env);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(tmp_ + "/missing"));
+  EXPECT_FALSE(fs::exists(tmp_ + "/todo/todo.txt"));
+  EXPECT_FALSE(fs::exists(home_ + "/.todo"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -124,7 +125,7 @@ TEST(ParseCommandLineTruthWordsTest, AcceptsExactlyTheTwelveWords) {
 }
 
 TEST(UsageTest, ReadsLineByLine) {
-  EXPECT_EQ(UsageHead("./bin/tvk") + UsageTail("/home/ann/.todo"),
+  EXPECT_EQ(UsageText("./bin/tvk", "/home/ann/.todo"),
             "Usage: ./bin/tvk [options] [TODO_DIR]\n"
             "\n"
             "TODO_DIR (optional) should contain a 'todo.txt' file, and executive lists will\n"
@@ -139,8 +140,15 @@ TEST(UsageTest, ReadsLineByLine) {
             "  -v\tprint version and exit\n");
 }
 
+TEST(UsageTest, OpensWithTheFiveLinesBeforeTheDirectory) {
+  const std::string opening = UsageOpening("./bin/tvk");
+  EXPECT_EQ(UsageText("./bin/tvk", "/home/ann/.todo").substr(0, opening.size()), opening);
+  EXPECT_EQ(std::count(opening.begin(), opening.end(), '\n'), 5);
+  EXPECT_TRUE(opening.ends_with("If that's not set it will default\n"));
+}
+
 TEST(UsageTest, DirectoryIsQuoted) {
-  EXPECT_NE(UsageTail("/tmp/a\"b\\c\td\x01")
+  EXPECT_NE(UsageText("tvk", "/tmp/a\"b\\c\td\x01")
                 .find("TODO_DIR is currently "
                       R"("/tmp/a\"b\\c\td\x01")"
                       "\n"),

@@ -2,7 +2,7 @@
 
 #include <re2/re2.h>
 
-namespace tasks {
+namespace tasks_reference {
 
 // The seven patterns of the todo.txt line format, compiled once and shared read-only.
 // They run in Latin-1 mode with every class spelled out, so that they work on bytes: a
@@ -21,4 +21,4 @@ struct LinePatterns {
 // The patterns, compiled on first use. Safe to call from any thread.
 const LinePatterns& GetLinePatterns();
 
-}  // namespace tasks
+}  // namespace tasks_reference

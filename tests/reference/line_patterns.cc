@@ -1,10 +1,10 @@
-#include "tasks/line_patterns.h"
+#include "tests/reference/line_patterns.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-namespace tasks {
+namespace tasks_reference {
 namespace {
 
 // RE2's own \s, \d and \w differ by engine version and encoding in small ways (vertical tab,
@@ -103,4 +103,4 @@ const LinePatterns& GetLinePatterns() {
   return patterns;
 }
 
-}  // namespace tasks
+}  // namespace tasks_reference
