@@ -19,6 +19,7 @@ void RegisterLineBenchmarks();
 void RegisterListFileBenchmarks(const BenchData& data);
 void RegisterStoreBenchmarks(const BenchData& data);
 void RegisterScreenBenchmarks(const BenchData& data);
+void RegisterSearchBenchmarks(const BenchData& data);
 // Starts the real program in a pseudo-terminal; `program` is the path of tvk.
 void RegisterProcessBenchmarks(const BenchData& data, const std::string& program);
 

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   tvk::bench::RegisterListFileBenchmarks(data);
   tvk::bench::RegisterStoreBenchmarks(data);
   tvk::bench::RegisterScreenBenchmarks(data);
+  tvk::bench::RegisterSearchBenchmarks(data);
   tvk::bench::RegisterProcessBenchmarks(data, TVK_BINARY);
 
   tvk::bench::Figures figures;

@@ -140,6 +140,15 @@ std::string ResultsTable(const Figures& figures, const BenchData& data) {
                     Seconds(relinkPerTask[1]), "the same at 100k", Seconds(relinkPerTask[0]),
                     Times(growth), "linear: ≈ 1×", growth ? Met(growth, 1.5) : "-"});
   }
+  for (size_t tasks : {kLargeList, kHugeList}) {
+    auto search = cpu(Named("search_none", tasks));
+    auto floor = cpu(Named("floor_search", tasks));
+    const bool targeted = tasks == kHugeList;
+    rows.push_back({"search (/) for a text no task holds", Count(tasks), "cpu", Seconds(search),
+                    "ASCII lower-case + memmem per line", Seconds(floor),
+                    Times(Ratio(search, floor)), targeted ? "≤ 2×" : "",
+                    targeted ? Met(Ratio(search, floor), 2) : ""});
+  }
   for (size_t tasks : kSizes) {
     auto draw = cpu(Named("draw", tasks));
     auto small = cpu(Named("draw", kSmallList));
