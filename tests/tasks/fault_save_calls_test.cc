@@ -21,6 +21,7 @@ namespace tasks {
 namespace {
 
 using tasks_test::ListDir;
+using tasks_test::OpenDescriptorCount;
 using tasks_test::ReadFile;
 using tasks_test::TempDir;
 using tasks_test::WriteFile;
@@ -28,15 +29,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 constexpr size_t kWriteLimit = 16 * 1024;
-
-int OpenDescriptorCount() {
-  int count = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir) != nullptr) ++count;
-    ::closedir(dir);
-  }
-  return count;
-}
 
 std::string Content(const std::string& first_line, size_t bytes) {
   std::string content = first_line + "\n";

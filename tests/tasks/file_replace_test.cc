@@ -18,6 +18,7 @@ namespace tasks {
 namespace {
 
 using tasks_test::ListDir;
+using tasks_test::OpenDescriptorCount;
 using tasks_test::PermissionBits;
 using tasks_test::ReadFile;
 using tasks_test::TempDir;
@@ -94,15 +95,6 @@ class FaultInjector {
   int error_ = EIO;
   std::vector<std::string> names_;
 };
-
-int OpenDescriptorCount() {
-  int count = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir) != nullptr) ++count;
-    ::closedir(dir);
-  }
-  return count;
-}
 
 bool HasTempFile(const std::string& dir) {
   for (const std::string& name : ListDir(dir)) {

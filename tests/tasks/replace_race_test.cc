@@ -31,20 +31,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using tasks_test::ListDir;
+using tasks_test::OpenDescriptorCount;
 using tasks_test::ReadFile;
 using tasks_test::TempDir;
 using tasks_test::WriteFile;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-int OpenDescriptorCount() {
-  int count = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir) != nullptr) ++count;
-    ::closedir(dir);
-  }
-  return count;
-}
 
 std::vector<std::string> TempFiles(const std::string& dir) {
   std::vector<std::string> temps;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -72,6 +73,17 @@ inline std::vector<std::string> ListDir(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// How many descriptors the process has open (one more while /proc/self/fd is read): a test
+// that compares it before and after sees a leaked one.
+inline int OpenDescriptorCount() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (::readdir(dir) != nullptr) ++count;
+    ::closedir(dir);
+  }
+  return count;
 }
 
 inline mode_t PermissionBits(const std::string& path) {
