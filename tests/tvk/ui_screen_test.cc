@@ -197,6 +197,23 @@ TEST_F(ScreenTest, HelpOnALargeScreenIsCentredWithTheListsAround) {
   EXPECT_EQ(Row(0).substr(0, 3), "┌");  // the day pane still shows
 }
 
+TEST_F(ScreenTest, AClickBesideTheHelpOrThePromptReachesNoPane) {
+  Start("a\nb\nc\n", "a\n", 100, 34);
+  Keys("<tab>?");
+  Click(3, 14);  // the main pane's second task, left of the help box
+  EXPECT_TRUE(ui_->help().visible());
+  EXPECT_FALSE(MainFocused());
+  EXPECT_EQ(MainRow(), 0);
+  Keys("<esc>");
+  Keys("n");
+  Click(3, 13);
+  Type("x");
+  EXPECT_TRUE(ui_->pages().HasPage("prompt"));
+  EXPECT_EQ(MainRow(), 0);
+  Keys("<ret>");
+  EXPECT_EQ(MainFile(), "a\nb\nc\nx\n");
+}
+
 TEST_F(ScreenTest, EscapeWithoutHelpPassesToThePane) {
   Start("a\nb\n", "");
   Keys("j<esc>");
