@@ -316,6 +316,9 @@ void TerminalScreen::Show() {
     // are; on a changed row it may have written over them.
     if (changed) {
       for (JoinedRun& run : runs) written.emplace_back(y, std::move(run));
+      // Curses takes the cells of a run it drew blank for blanks: a row that held runs is
+      // drawn anew whole, or blanks drawn over a run would not reach the terminal.
+      if (!full && !JoinedRuns(front_, y).empty()) wredrawln(stdscr, y, 1);
     }
   }
   front_ = back_;

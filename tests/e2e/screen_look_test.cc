@@ -341,6 +341,21 @@ TEST_F(ScreenLook, EmojiSequencesAreDrawnWholeWithTheColumnsAfterThemAligned) {
   ExpectQuitBy("q");
 }
 
+TEST_F(ScreenLook, AnEmojiSequenceBeneathTheHelpIsHiddenAndComesBack) {
+  const std::string family = "👨\u200D👩\u200D👧";
+  // Not on the selected row: the help's blanks then look like the blanks curses drew there.
+  Start("first\nsecond\n" + family + " dinner\n", "", 40, 10);
+  const std::vector<std::string> list = Screen();
+  EXPECT_EQ(list[6], "║   " + family + " dinner                      ║");
+  Keys("?");
+  EXPECT_EQ(term_->Find("👨"), std::nullopt) << term_->ScreenText();
+  for (int y = 1; y < 9; ++y) EXPECT_EQ(Row(y).substr(0, 3), "│") << "row " << y;
+  EXPECT_EQ(Row(6), "│J         Move task down              │");
+  Keys("<esc>");
+  ExpectScreen(list);
+  ExpectQuitBy("q");
+}
+
 // ---- terminals ----
 
 struct PlainCase {
