@@ -27,11 +27,27 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
 constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
+// Terminfo strings may ask for a delay after them, as $<5>: curses waits when it sends them,
+// but bytes that we write ourselves would show the request as text. Terminals that still need
+// such delays are long gone, so the requests are dropped.
+std::string WithoutDelays(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    size_t at = text.find("$<");
+    size_t end = at == std::string_view::npos ? at : text.find('>', at);
+    if (end == std::string_view::npos) break;
+    out.append(text.substr(0, at));
+    text.remove_prefix(end + 1);
+  }
+  out.append(text);
+  return out;
+}
+
 // A terminfo string capability, or nothing when the terminal has none.
 std::string Capability(const char* name) {
   char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
+  return WithoutDelays(value);
 }
 
 // A terminfo string capability with its parameters filled in, or nothing.
@@ -39,7 +55,7 @@ std::string Parameterised(const char* name, int p1, int p2 = 0) {
   std::string format = Capability(name);
   if (format.empty()) return {};
   const char* filled = tiparm(format.c_str(), p1, p2);
-  return filled ? filled : std::string();
+  return filled ? WithoutDelays(filled) : std::string();
 }
 
 // A stream over a copy of fd; nothing when either fails.

@@ -373,17 +373,25 @@ TEST(TerminalTypeTest, ATerminalThatCannotMoveTheCursorIsRefusedBeforeAnythingIs
   }
 }
 
+// vt100's descriptions ask for delays ($<5>): none of them reaches the screen as text, also
+// from the bytes written outside curses (the emoji sequence, the clearing).
 TEST(TerminalTypeTest, WithoutAnAlternateScreenTheScreenIsClearedAtTheEnd) {
-  PtyTerminal term(Probe({"hello"}, "linux"));
-  ASSERT_TRUE(term.WaitSettled());
-  EXPECT_FALSE(term.altScreen());
-  EXPECT_EQ(term.RowText(0), "hello");
-  term.SendKeys("q");
-  ASSERT_TRUE(term.WaitExit());
-  EXPECT_TRUE(term.ExitedWith(0));
-  EXPECT_EQ(term.RowText(0), "bye");
-  for (int y = 1; y < term.rows(); ++y) EXPECT_EQ(term.RowText(y), "") << "row " << y;
-  EXPECT_TRUE(CookedMode(term));
+  const std::string family = "👨\u200D👩\u200D👧";
+  for (std::string type : {"linux", "vt100"}) {
+    SCOPED_TRACE(type);
+    PtyTerminal term(Probe({"hello", "bg=4:a" + family + "b"}, type));
+    ASSERT_TRUE(term.WaitSettled());
+    EXPECT_FALSE(term.altScreen());
+    EXPECT_EQ(term.RowText(0), "hello");
+    EXPECT_EQ(term.RowText(1), "a" + family + "b");
+    term.SendKeys("q");
+    ASSERT_TRUE(term.WaitExit());
+    EXPECT_TRUE(term.ExitedWith(0));
+    EXPECT_EQ(term.RowText(0), "bye");
+    for (int y = 1; y < term.rows(); ++y) EXPECT_EQ(term.RowText(y), "") << "row " << y;
+    EXPECT_TRUE(CookedMode(term));
+    EXPECT_EQ(term.output().find("$<"), std::string::npos);
+  }
 }
 
 // ---- suspending ----
