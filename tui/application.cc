@@ -15,6 +15,10 @@ bool IsCtrlC(const KeyEvent& k) {
   return k.key == Key::Rune && k.ch == U'c' && Has(k.mods, Mod::Ctrl);
 }
 
+bool IsCtrlZ(const KeyEvent& k) {
+  return k.key == Key::Rune && k.ch == U'z' && k.mods == Mod::Ctrl;
+}
+
 bool IsWheel(MouseButton b) {
   return b == MouseButton::WheelUp || b == MouseButton::WheelDown;
 }
@@ -116,6 +120,10 @@ void Application::Dispatch(const Event& ev, Clock::time_point now) {
   if (const auto* key = std::get_if<KeyEvent>(&ev)) {
     if (IsCtrlC(*key)) {
       Stop();
+    } else if (IsCtrlZ(*key)) {
+      // A press held across the stop would pair with a release long after.
+      pressed_.reset();
+      screen_->Suspend();
     } else if (root_) {
       root_->HandleKey(*key);
     }

@@ -17,8 +17,9 @@ namespace tui {
 
 // Owns the screen and the root widget and runs the event loop on the calling thread.
 //
-// Keys: Ctrl-C stops the loop before any widget sees it; every other key goes from the root
-// towards the focused widget, each widget on the way running its input capture first.
+// Keys: Ctrl-C stops the loop and Ctrl-Z suspends the program (Screen::Suspend) before any
+// widget sees them; every other key goes from the root towards the focused widget, each
+// widget on the way running its input capture first.
 // Mouse: a left press gives the focus to the widget under the pointer (topmost page first);
 // a press and release at one place is a Click, a second Click within 500 ms a DoubleClick
 // (wherever it is); the wheel is its own event (MouseAction::Wheel with WheelUp/WheelDown) and

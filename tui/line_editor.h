@@ -41,7 +41,7 @@ struct ByteRange {
 //   Ctrl-K / Ctrl-U              cut to the end / the start of the line
 //   Alt-c / Alt-x                copy / cut the selection
 //   Alt-v, Ctrl-Y                paste the clipboard (Ctrl-Y is readline's yank)
-//   Ctrl-Z, Ctrl-_ (Ctrl-/)      undo
+//   Ctrl-Z, Ctrl-_ (Ctrl-/)      undo (in an Application Ctrl-Z suspends, so Ctrl-_ is left)
 //   Alt-z, Ctrl-Shift-Z          redo (Ctrl-Y is taken by the yank)
 // Cutting a word or part of the line puts it on the clipboard, as readline's kill does, so
 // Ctrl-Y brings it back. Tab, Backtab, Up, Down, Enter, Escape and other keys are not the

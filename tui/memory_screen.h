@@ -22,6 +22,8 @@ class MemoryScreen : public Screen {
   // Screen. Init succeeds unless FailInit was called; Init and Fini are counted.
   std::optional<std::string> Init() override;
   void Fini() override;
+  // Counted; the program goes on at once, as if continued.
+  void Suspend() override { ++suspendCount_; }
   Size size() const override { return back_.size(); }
   Surface& surface() override { return back_; }
   void ShowCursor(int x, int y) override { cursor_ = std::pair{x, y}; }
@@ -50,6 +52,7 @@ class MemoryScreen : public Screen {
 
   int initCount() const { return initCount_; }
   int finiCount() const { return finiCount_; }
+  int suspendCount() const { return suspendCount_; }
   int showCount() const { return showCount_; }
   // True between a successful Init and the following Fini.
   bool active() const { return active_; }
@@ -66,6 +69,7 @@ class MemoryScreen : public Screen {
   std::optional<std::string> initFailure_;
   int initCount_ = 0;
   int finiCount_ = 0;
+  int suspendCount_ = 0;
   int showCount_ = 0;
   bool active_ = false;
   bool mouse_ = false;

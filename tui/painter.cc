@@ -23,8 +23,7 @@ Grapheme FirstGrapheme(std::string_view text) {
 // A blank that keeps the colours of the cell it replaces, so a broken wide character leaves
 // no visible hole in a coloured row.
 void Blank(Cell& c) {
-  c.text = kBlank;
-  c.width = 1;
+  c = Cell{std::string(kBlank), 1, c.style};
 }
 
 }  // namespace
@@ -37,11 +36,21 @@ Painter Painter::Clipped(Rect r) const {
 }
 
 void Painter::Unlink(int x, int y) {
-  Cell& c = surface_->at(x, y);
-  if (c.continuation() && x > 0 && surface_->at(x - 1, y).width == 2) {
-    Blank(surface_->at(x - 1, y));
-  } else if (c.width == 2 && x + 1 < surface_->width() && surface_->at(x + 1, y).continuation()) {
-    Blank(surface_->at(x + 1, y));
+  // The run of cells that one thing on screen takes: a character and its continuation, or
+  // the pieces of an emoji sequence.
+  int start = x;
+  while (start > 0 && (surface_->at(start, y).continuation() || surface_->at(start, y).joined)) {
+    --start;
+  }
+  int end = x + 1;
+  while (end < surface_->width() &&
+         (surface_->at(end, y).continuation() || surface_->at(end, y).joined)) {
+    ++end;
+  }
+  if (end - start <= 1) return;
+  for (int cx = start; cx < end; ++cx) {
+    if (cx == x) continue;
+    Blank(surface_->at(cx, y));
   }
 }
 
@@ -67,23 +76,47 @@ void Painter::Place(int x, int y, std::string_view text, int width, Style style)
   surface_->at(x, y) = Cell{std::string(text), 1, style};
 }
 
+void Painter::PlacePieces(int x, int y, const Grapheme& g, Style style) {
+  if (y < clip_.y || y >= clip_.bottom()) return;
+  // Blank first, so that no piece placed below is taken for part of an old run.
+  for (int cx = std::max(x, clip_.x); cx < std::min(x + g.width, clip_.right()); ++cx) {
+    Place(cx, y, kBlank, 1, style);
+  }
+  if (x < clip_.x || x + g.width > clip_.right()) return;
+  int at = x;
+  ForEachPiece(g, [&](std::string_view text, int width) {
+    surface_->at(at, y) = Cell{std::string(text), uint8_t(width), style, at > x};
+    if (width == 2) surface_->at(at + 1, y) = Cell{std::string(), 0, style};
+    at += width;
+  });
+}
+
 int Painter::Text(int x, int y, std::string_view utf8, Style style, int maxWidth) {
   int used = 0;
   ForEachGrapheme(utf8, [&](const Grapheme& g) {
     if (g.width == 0) return true;
     if (used + g.width > maxWidth) {
-      // A wide character with one cell left: that cell is blank, not half a character.
-      if (used < maxWidth) {
-        Place(x + used, y, kBlank, 1, style);
-        ++used;
-      }
+      // A wide character with one cell left: that cell is blank, not half a character; so
+      // are the cells left for an emoji sequence that does not fit.
+      for (; used < maxWidth; ++used) Place(x + used, y, kBlank, 1, style);
       return false;
     }
-    Place(x + used, y, g.text, g.width, style);
+    if (g.pieces > 1) {
+      PlacePieces(x + used, y, g, style);
+    } else {
+      Place(x + used, y, g.text, g.width, style);
+    }
     used += g.width;
     return true;
   });
   return used;
+}
+
+int Painter::CutText(int x, int y, std::string_view utf8, Style style, int width) {
+  if (width <= 0) return 0;
+  if (DisplayWidth(utf8) <= width) return Text(x, y, utf8, style, width);
+  int used = Text(x, y, utf8, style, width - 1);
+  return used + Text(x + used, y, "…", style, 1);
 }
 
 void Painter::Fill(Rect r, Style style, std::string_view ch) {
@@ -91,11 +124,15 @@ void Painter::Fill(Rect r, Style style, std::string_view ch) {
   if (area.empty()) return;
   Grapheme g = FirstGrapheme(ch);
   for (int y = area.y; y < area.bottom(); ++y) {
-    for (int x = area.x; x < area.right(); x += g.width) {
-      if (g.width == 2 && x + 1 >= area.right()) {
-        Place(x, y, kBlank, 1, style);
+    for (int x = area.x; x < area.right();) {
+      if (x + g.width > area.right()) {
+        Place(x++, y, kBlank, 1, style);
+      } else if (g.pieces > 1) {
+        PlacePieces(x, y, g, style);
+        x += g.width;
       } else {
         Place(x, y, g.text, g.width, style);
+        x += g.width;
       }
     }
   }
@@ -104,7 +141,11 @@ void Painter::Fill(Rect r, Style style, std::string_view ch) {
 void Painter::Put(int x, int y, const Cell& cell) {
   if (cell.continuation()) return;
   Grapheme g = FirstGrapheme(cell.text);
-  Place(x, y, g.text, g.width, cell.style);
+  if (g.pieces > 1) {
+    PlacePieces(x, y, g, cell.style);
+  } else {
+    Place(x, y, g.text, g.width, cell.style);
+  }
 }
 
 void Painter::Restyle(Rect r, Style style) {
@@ -119,34 +160,36 @@ void Painter::Restyle(Rect r, Style style) {
   }
 }
 
-void Painter::Border(Rect r, Style style) {
+void Painter::Border(Rect r, Style style, BorderLines lines) {
   if (r.empty()) return;
+  const bool twin = lines == BorderLines::Double;
+  const std::string_view across = twin ? "═" : "─", down = twin ? "║" : "│";
   const int left = r.x, right = r.right() - 1, top = r.y, bottom = r.bottom() - 1;
   // Only the part inside the clip is walked, however large r is.
   const int x0 = std::max(left + 1, clip_.x), x1 = std::min(right, clip_.right());
   const int y0 = std::max(top + 1, clip_.y), y1 = std::min(bottom, clip_.bottom());
   if (r.height == 1) {
     for (int x = std::max(left, clip_.x); x < std::min(right + 1, clip_.right()); ++x)
-      Place(x, top, "─", 1, style);
+      Place(x, top, across, 1, style);
     return;
   }
   if (r.width == 1) {
     for (int y = std::max(top, clip_.y); y < std::min(bottom + 1, clip_.bottom()); ++y)
-      Place(left, y, "│", 1, style);
+      Place(left, y, down, 1, style);
     return;
   }
   for (int x = x0; x < x1; ++x) {
-    Place(x, top, "─", 1, style);
-    Place(x, bottom, "─", 1, style);
+    Place(x, top, across, 1, style);
+    Place(x, bottom, across, 1, style);
   }
   for (int y = y0; y < y1; ++y) {
-    Place(left, y, "│", 1, style);
-    Place(right, y, "│", 1, style);
+    Place(left, y, down, 1, style);
+    Place(right, y, down, 1, style);
   }
-  Place(left, top, "┌", 1, style);
-  Place(right, top, "┐", 1, style);
-  Place(left, bottom, "└", 1, style);
-  Place(right, bottom, "┘", 1, style);
+  Place(left, top, twin ? "╔" : "┌", 1, style);
+  Place(right, top, twin ? "╗" : "┐", 1, style);
+  Place(left, bottom, twin ? "╚" : "└", 1, style);
+  Place(right, bottom, twin ? "╝" : "┘", 1, style);
 }
 
 }  // namespace tui

@@ -21,6 +21,10 @@ class Screen {
   virtual std::optional<std::string> Init() = 0;
   // Gives the terminal back as it was. Safe to call more than once.
   virtual void Fini() = 0;
+  // Gives the terminal back for a while and stops the program as a shell's job control
+  // expects of Ctrl-Z; returns once the program is continued, with the terminal taken over
+  // again and everything to be drawn anew at the next Show.
+  virtual void Suspend() = 0;
 
   virtual Size size() const = 0;
   // The back buffer, sized to the screen.

@@ -10,11 +10,14 @@
 namespace tui {
 
 // One terminal cell. A wide character takes two cells: the left holds the grapheme with
-// width 2, the right is a continuation with empty text and width 0.
+// width 2, the right is a continuation with empty text and width 0. A cluster of several
+// pieces (an emoji sequence, see text_width.h) takes a cell run for each piece, the later
+// ones `joined` to the first: the run is drawn as one, over the cells of all its pieces.
 struct Cell {
-  std::string text = " ";  // one grapheme cluster, never a control character
+  std::string text = " ";  // one grapheme cluster or piece, never a control character
   uint8_t width = 1;
   Style style;
+  bool joined = false;
 
   bool continuation() const { return width == 0; }
   bool operator==(const Cell&) const = default;

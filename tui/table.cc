@@ -1,6 +1,7 @@
 #include "tui/table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "tui/text_width.h"
 
@@ -58,6 +59,42 @@ int SpanWidth(const std::vector<ColumnMeasure>& columns, size_t first) {
   return width;
 }
 
+// The width a column keeps however narrow the view.
+int LeastWidth(const ColumnMeasure& c) {
+  return c.shrink > 0 ? std::min(c.natural, std::max(0, c.minimum)) : c.natural;
+}
+
+// As SpanWidth, with every shrinking column at its least width.
+int LeastSpanWidth(const std::vector<ColumnMeasure>& columns, size_t first) {
+  int width = 0;
+  for (size_t c = first; c < columns.size(); ++c)
+    width += LeastWidth(columns[c]) + (c > first ? 1 : 0);
+  return width;
+}
+
+// Takes `missing` cells from the shrinking columns by weight. A column that reaches its least
+// width drops out and the rest is shared again among the others.
+void Shrink(const std::vector<ColumnMeasure>& columns, int missing, std::vector<int>& widths) {
+  while (missing > 0) {
+    int64_t weights = 0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (columns[c].shrink > 0 && widths[c] > LeastWidth(columns[c])) weights += columns[c].shrink;
+    }
+    if (weights == 0) return;
+    // Shares are rounded up, so that every round takes at least a cell from each column.
+    int64_t left = missing;
+    for (size_t c = 0; c < columns.size() && left > 0; ++c) {
+      int room = widths[c] - LeastWidth(columns[c]);
+      if (columns[c].shrink <= 0 || room <= 0) continue;
+      int64_t share = (int64_t(missing) * columns[c].shrink + weights - 1) / weights;
+      int take = int(std::min<int64_t>({share, room, left}));
+      widths[c] -= take;
+      left -= take;
+    }
+    missing = int(left);
+  }
+}
+
 }  // namespace
 
 std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, int available) {
@@ -69,6 +106,7 @@ std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, i
     totalWeight += std::max(0, c.expansion);
   }
   int free = available - SpanWidth(columns, 0);
+  if (free < 0) Shrink(columns, -free, widths);
   if (free <= 0 || totalWeight == 0) return widths;
   // Each share is taken from what is still free, so the rounding remainder goes to the last
   // expanding column and the sum is exact.
@@ -278,6 +316,8 @@ void TableView::DrawContent(Painter& p) {
         ColumnMeasure& m = measures[size_t(c)];
         m.natural = std::max(m.natural, width);
         m.expansion = std::max(m.expansion, cell->expansion);
+        m.shrink = std::max(m.shrink, cell->shrink);
+        m.minimum = std::max(m.minimum, cell->minWidth);
       }
       cells[size_t(i)].push_back(std::move(cell));
     }
@@ -286,7 +326,7 @@ void TableView::DrawContent(Painter& p) {
   // The columns may scroll sideways only as far as it takes to show the last one.
   maxColumnOffset_ = 0;
   while (size_t(maxColumnOffset_) + 1 < measures.size() &&
-         SpanWidth(measures, size_t(maxColumnOffset_)) > area.width) {
+         LeastSpanWidth(measures, size_t(maxColumnOffset_)) > area.width) {
     ++maxColumnOffset_;
   }
   if (columnsSelectable_ && followSelection_ && selection_.column < columns) {
@@ -294,7 +334,7 @@ void TableView::DrawContent(Painter& p) {
     if (column < columnOffset_) columnOffset_ = column;
     auto fits = [&] {
       int width = 0;
-      for (int c = columnOffset_; c <= column; ++c) width += measures[size_t(c)].natural + 1;
+      for (int c = columnOffset_; c <= column; ++c) width += LeastWidth(measures[size_t(c)]) + 1;
       return width - 1 <= area.width;
     };
     while (columnOffset_ < column && !fits()) ++columnOffset_;
@@ -330,12 +370,20 @@ void TableView::DrawContent(Painter& p) {
       if (highlighted || wholeRow || !cell->background.isDefault()) {
         p.Fill(Rect{col.x, y, col.width, 1}, style);
       }
-      int room = cell->maxWidth > 0 ? std::min(col.width, cell->maxWidth) : col.width;
-      int textWidth = std::min(DisplayWidth(cell->text), room);
+      // A cell's max width cuts its text on purpose; the column or the view's edge cutting it
+      // is shown with an ellipsis.
+      int wanted = DisplayWidth(cell->text);
+      if (cell->maxWidth > 0) wanted = std::min(wanted, cell->maxWidth);
+      int room = std::min(col.width, area.right() - col.x);
+      int textWidth = std::min(wanted, room);
       int dx = 0;
       if (cell->align == Align::Center) dx = (col.width - textWidth) / 2;
       if (cell->align == Align::Right) dx = col.width - textWidth;
-      p.Text(col.x + dx, y, cell->text, style, room);
+      if (wanted > room) {
+        p.CutText(col.x + dx, y, cell->text, style, room);
+      } else {
+        p.Text(col.x + dx, y, cell->text, style, wanted);
+      }
     }
   }
 }

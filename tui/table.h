@@ -19,15 +19,20 @@ struct TableSelection {
 struct ColumnMeasure {
   int natural = 0;    // widest text among the rows shown, each cut to its cell's max width
   int expansion = 0;  // weight for the width left free
+  int shrink = 0;     // weight for the width missing
+  int minimum = 0;    // the least width a shrinking column goes down to
 };
 
 // Gives each column its width: its natural width, plus a share of what is left of
-// `available` (after the one blank between neighbouring columns) by expansion weight. Columns
-// that do not fit keep their natural width; the view cuts them off.
+// `available` (after the one blank between neighbouring columns) by expansion weight. When
+// the columns are wider than `available`, the shrinking columns give up the missing width by
+// shrink weight, none below its minimum (nor its natural width); what still does not fit
+// keeps its width and the view cuts it off.
 std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, int available);
 
 // A table over virtual content: one line per row, columns separated by one blank, no header.
-// The table owns the selection and the scrolling; the content only answers for cells.
+// The table owns the selection and the scrolling; the content only answers for cells. A text
+// that its column (or the view's right edge) cuts short ends in "…".
 //
 // Keys with selectable rows (others are not consumed):
 //   Down / Up             next / previous row, no wrap; from past the last row: the last row

@@ -22,6 +22,12 @@ struct TableCell {
   // At most this many cells of the text are shown and count for the column width (0: no
   // limit).
   int maxWidth = 0;
+  // When the columns are wider than the view, the columns with a shrink weight give up
+  // width in proportion to it, each down to its least width, so that the others keep
+  // theirs; the column takes the greatest weight and the greatest least width among its
+  // cells. A text cut short ends in "…".
+  int shrink = 0;
+  int minWidth = 0;
   // A cell that is not selectable keeps its own look in a highlighted row.
   bool selectable = true;
 };

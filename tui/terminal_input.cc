@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "tui/input_decoder.h"
+#include "tui/terminal_signals.h"
 
 namespace tui {
 namespace {
@@ -46,14 +47,14 @@ int PollTimeout(const std::optional<Clock::time_point>& deadline) {
 
 TerminalInput::TerminalInput(int inFd, int sizeFd, TerminalEventQueue& queue)
     : inFd_(inFd), sizeFd_(sizeFd), queue_(queue) {
-  if (!MakePipe(resizePipe_) || !MakePipe(stopPipe_)) {
+  if (!MakePipe(signalPipe_) || !MakePipe(stopPipe_)) {
     failure_ = std::string("cannot make a pipe: ") + std::strerror(errno);
   }
 }
 
 TerminalInput::~TerminalInput() {
   Stop();
-  ClosePipe(resizePipe_);
+  ClosePipe(signalPipe_);
   ClosePipe(stopPipe_);
 }
 
@@ -77,6 +78,20 @@ void TerminalInput::PushResize() {
   queue_.Push(ResizeEvent{Size{ws.ws_col, ws.ws_row}});
 }
 
+void TerminalInput::TakeSignals() {
+  bool resize = false, suspend = false;
+  char bytes[64];
+  ssize_t n;
+  while ((n = read(signalPipe_[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (bytes[i] == kSuspendByte) suspend = true;
+      if (bytes[i] == kResizeByte) resize = true;
+    }
+  }
+  if (resize) PushResize();
+  if (suspend) queue_.Push(KeyEvent{Key::Rune, U'z', Mod::Ctrl});
+}
+
 void TerminalInput::Run() {
   InputDecoder decoder;
   bool inputOpen = true;
@@ -88,16 +103,13 @@ void TerminalInput::Run() {
     std::optional<Clock::time_point> deadline = decoder.Deadline();
     pollfd fds[3] = {
         {stopPipe_[0], POLLIN, 0},
-        {resizePipe_[0], POLLIN, 0},
+        {signalPipe_[0], POLLIN, 0},
         {inputOpen ? inFd_ : -1, POLLIN, 0},
     };
     int ready = poll(fds, 3, PollTimeout(deadline));
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0 && fds[0].revents) break;
-    if (ready > 0 && fds[1].revents) {
-      DrainPipe(resizePipe_[0]);
-      PushResize();
-    }
+    if (ready > 0 && fds[1].revents) TakeSignals();
     if (ready > 0 && fds[2].revents) {
       ssize_t n = read(inFd_, buffer.data(), buffer.size());
       if (n > 0) {

@@ -26,9 +26,17 @@ class TerminalInput;
 // minimal updates) and read through our own input decoder on a background thread.
 //
 // Init puts the terminal in raw mode without echo, switches to the alternate screen and
-// bracketed paste; Fini (also run by the destructor) gives everything back. Termination and
-// crash signals restore the terminal too (see terminal_signals.h). Resizes arrive as a
-// ResizeEvent from PollEvent, which has then already resized size() and surface().
+// bracketed paste; Fini (also run by the destructor) gives everything back, and clears a
+// terminal that has no alternate screen. Termination and crash signals restore the terminal
+// too (see terminal_signals.h). Resizes arrive as a ResizeEvent from PollEvent, which has
+// then already resized size() and surface(). Init refuses a terminal type that cannot
+// address the cursor, before anything is drawn.
+//
+// Colours: none with NO_COLOR set (not empty) or on a terminal without them; a cell with a
+// background colour is then drawn in reverse video, so that a selected row still shows.
+// An emoji sequence (a cell run of several pieces, see surface.h) is written over blanks
+// after curses has drawn the rest, so that its cells stay the same whether the terminal
+// joins it into one glyph or not.
 //
 // All calls but PostEvent belong to one thread, the one that runs the event loop.
 class TerminalScreen : public Screen {
@@ -41,6 +49,10 @@ class TerminalScreen : public Screen {
 
   std::optional<std::string> Init() override;
   void Fini() override;
+  // Ctrl-Z: gives the terminal back (the screen cleared where there is no alternate screen),
+  // stops the process group and, once continued, takes the terminal again; the next Show
+  // draws everything. Nothing happens when SIGTSTP was ignored (no job control).
+  void Suspend() override;
 
   Size size() const override { return back_.size(); }
   Surface& surface() override { return back_; }
@@ -68,6 +80,7 @@ class TerminalScreen : public Screen {
   termios savedModes_{};
   ColorCapabilities colors_;
   bool mouse_ = false;
+  std::string clearOnLeave_;  // what clears a terminal without an alternate screen
 
   Surface back_;
   Surface front_;  // what the last Show drew, to send only the cells that changed
@@ -81,6 +94,10 @@ class TerminalScreen : public Screen {
   std::optional<std::string> SetUpCurses();
   void ApplyResize(Size size);
   void DrawCell(int x, int y, const Cell& cell);
+  // The curses colour pair of a style on this terminal.
+  int ColorPair(const Style& style);
+  // The bytes that set a style's colours and attributes, from plain.
+  std::string StyleBytes(const Style& style) const;
   void Write(std::string_view bytes) const;
 };
 

@@ -1,5 +1,6 @@
 #include "tui/terminal_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,8 +13,17 @@
 namespace tui {
 namespace {
 
-constexpr std::array<int, 10> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                               SIGABRT, SIGBUS, SIGFPE, SIGILL,  SIGWINCH};
+// The fatal signals, and the two that only notify the input thread.
+constexpr std::array<int, 11> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,  SIGSEGV, SIGABRT,
+                                          SIGBUS,  SIGFPE, SIGILL, SIGWINCH, SIGTSTP};
+
+// SIGTSTP's place among the signals handled.
+constexpr size_t kStopIndex = kSignals.size() - 1;
+static_assert(kSignals[kStopIndex] == SIGTSTP);
+
+bool Notifies(int sig) {
+  return sig == SIGWINCH || sig == SIGTSTP;
+}
 
 struct SavedAction {
   struct sigaction previous {};
@@ -21,8 +31,8 @@ struct SavedAction {
 };
 
 // Written only while none of our handlers is installed; read by the handlers.
-std::array<SavedAction, kFatalSignals.size()> gSaved;
-std::atomic<int> gResizeFd{-1};
+std::array<SavedAction, kSignals.size()> gSaved;
+std::atomic<int> gNotifyFd{-1};
 // Owned by whoever takes it out: RemoveTerminalSignalHandlers frees it, a handler that takes
 // it leaves it to the dying process (freeing memory is not safe in a handler).
 std::atomic<TerminalRestore*> gRestore{nullptr};
@@ -30,12 +40,13 @@ std::atomic<TerminalRestore*> gRestore{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<TerminalRestore*>::is_always_lock_free);
 
-extern "C" void OnResizeSignal(int) {
+extern "C" void OnNotifySignal(int sig) {
   int savedErrno = errno;
-  int fd = gResizeFd.load();
+  int fd = gNotifyFd.load();
   if (fd >= 0) {
-    char byte = 'w';
-    // A full pipe already holds a wake-up; losing this byte loses nothing.
+    char byte = sig == SIGTSTP ? kSuspendByte : kResizeByte;
+    // A full pipe already holds a wake-up; losing this byte loses little (a stop asked while
+    // the loop is that far behind is asked again by a second Ctrl-Z).
     ssize_t ignored = write(fd, &byte, 1);
     (void)ignored;
   }
@@ -48,8 +59,8 @@ extern "C" void OnFatalSignal(int sig) {
     (void)WriteAll(r->outFd, r->resetBytes);
     tcsetattr(r->ttyFd, TCSANOW, &r->saved);
   }
-  for (size_t i = 0; i < kFatalSignals.size(); ++i) {
-    if (kFatalSignals[i] == sig) sigaction(sig, &gSaved[i].previous, nullptr);
+  for (size_t i = 0; i < kSignals.size(); ++i) {
+    if (kSignals[i] == sig) sigaction(sig, &gSaved[i].previous, nullptr);
   }
   // Blocked while this handler runs: delivered, with the old action, when it returns (a crash
   // that came from a faulting instruction also faults again then).
@@ -58,28 +69,50 @@ extern "C" void OnFatalSignal(int sig) {
 
 }  // namespace
 
-void InstallTerminalSignalHandlers(int resizeNotifyFd) {
+void InstallTerminalSignalHandlers(int notifyFd) {
   RemoveTerminalSignalHandlers();
-  gResizeFd.store(resizeNotifyFd);
-  for (size_t i = 0; i < kFatalSignals.size(); ++i) {
-    int sig = kFatalSignals[i];
+  gNotifyFd.store(notifyFd);
+  for (size_t i = 0; i < kSignals.size(); ++i) {
+    int sig = kSignals[i];
     SavedAction& saved = gSaved[i];
     if (sigaction(sig, nullptr, &saved.previous) != 0) continue;
     if (sig != SIGWINCH && saved.previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    if (sig == SIGWINCH) {
-      action.sa_handler = OnResizeSignal;
+    if (Notifies(sig)) {
+      action.sa_handler = OnNotifySignal;
       action.sa_flags = SA_RESTART;
     } else {
       action.sa_handler = OnFatalSignal;
       // No other fatal signal may interrupt the restore half-way.
-      for (int other : kFatalSignals) {
-        if (other != SIGWINCH) sigaddset(&action.sa_mask, other);
+      for (int other : kSignals) {
+        if (!Notifies(other)) sigaddset(&action.sa_mask, other);
       }
     }
     saved.installed = sigaction(sig, &action, nullptr) == 0;
   }
+}
+
+bool JobControlStops() {
+  return gSaved[kStopIndex].installed;
+}
+
+void StopForJobControl() {
+  if (!JobControlStops()) return;
+  struct sigaction ours {};
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp, before;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &tstp, &before);
+  // The whole group stops, as the terminal's Ctrl-Z would stop it (a pipeline with us in it
+  // included); the default action stops every thread until SIGCONT.
+  kill(0, SIGTSTP);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
 }
 
 void SetTerminalRestore(std::unique_ptr<TerminalRestore> restore) {
@@ -87,12 +120,12 @@ void SetTerminalRestore(std::unique_ptr<TerminalRestore> restore) {
 }
 
 void RemoveTerminalSignalHandlers() {
-  for (size_t i = 0; i < kFatalSignals.size(); ++i) {
+  for (size_t i = 0; i < kSignals.size(); ++i) {
     if (!gSaved[i].installed) continue;
-    sigaction(kFatalSignals[i], &gSaved[i].previous, nullptr);
+    sigaction(kSignals[i], &gSaved[i].previous, nullptr);
     gSaved[i].installed = false;
   }
-  gResizeFd.store(-1);
+  gNotifyFd.store(-1);
   SetTerminalRestore(nullptr);
 }
 

@@ -6,11 +6,11 @@ namespace tui {
 
 void Widget::Draw(Painter& p) {
   Painter box = p.Clipped(rect_);
-  if (!background_.isDefault()) box.Fill(rect_, Style{}.Background(background_));
+  if (opaque_ || !background_.isDefault()) box.Fill(rect_, Style{}.Background(background_));
   if (border_ && rect_.width > 0 && rect_.height > 0) {
     Style bs = borderStyle_;
     if (bs.bg.isDefault()) bs.bg = background_;
-    box.Border(rect_, bs);
+    box.Border(rect_, bs, focusBorder_ && HasFocus() ? BorderLines::Double : BorderLines::Single);
     if (!title_.empty() && rect_.width > 2) {
       int room = rect_.width - 2;
       int w = std::min(DisplayWidth(title_), room);

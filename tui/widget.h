@@ -59,11 +59,18 @@ class Widget {
   }
   const std::string& footer() const { return footer_; }
   void SetBorderStyle(Style s) { borderStyle_ = s; }
+  // With this on, the border is drawn with double lines while the widget (or one inside it)
+  // holds the focus, so that the user sees where keys go.
+  void SetFocusBorder(bool on) { focusBorder_ = on; }
   void SetTitleStyle(Style s) { titleStyle_ = s; }
   // Filled before drawing the content; the default colour fills nothing, so what lies
   // beneath shows through (overlay grids rely on that).
   void SetBackground(Color c) { background_ = c; }
   Color background() const { return background_; }
+  // An opaque widget blanks every cell of its rectangle first, also with the default
+  // background: a box laid over other widgets shows none of them through its blank cells.
+  void SetOpaque(bool on) { opaque_ = on; }
+  bool opaque() const { return opaque_; }
 
   // Draws the decoration, then DrawContent clipped to InnerRect.
   void Draw(Painter& p);
@@ -105,6 +112,7 @@ class Widget {
  private:
   Rect rect_;
   bool border_ = false;
+  bool focusBorder_ = false;
   std::string title_;
   Align titleAlign_ = Align::Left;
   std::string footer_;
@@ -112,6 +120,7 @@ class Widget {
   Style borderStyle_;
   Style titleStyle_;
   Color background_;
+  bool opaque_ = false;
   InputCapture capture_;
   Widget* parent_ = nullptr;
   FocusHost* host_ = nullptr;

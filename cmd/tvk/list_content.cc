@@ -59,6 +59,9 @@ std::optional<tui::TableCell> ListContent::GetCell(int row, int column) const {
       cell.text = task.Todo;
       if (task.Completed) cell.color = kCompletedColor;
       cell.expansion = 1;
+      // The description gives up width first: the columns after it keep theirs.
+      cell.shrink = 1;
+      cell.minWidth = 10;
       break;
     case 3:
       cell.text = Join(task.Contexts);

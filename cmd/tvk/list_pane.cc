@@ -19,6 +19,7 @@ ListPane::ListPane(tovik::Side side, const char* title)
   table_->SetSelectable(true, false);
   table_->SetSelectedStyle(kSelectedRow);
   table_->SetBorder(true);
+  table_->SetFocusBorder(true);
   table_->SetTitle(title);
   table_->SetTitleAlign(tui::Align::Left);
 }

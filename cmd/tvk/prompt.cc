@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tui/centered.h"
 #include "tui/flex.h"
-#include "tui/grid.h"
 #include "tui/input_field.h"
 
 namespace tvk {
@@ -43,6 +43,7 @@ void Prompt::Open(Options options, std::function<void(const std::string&)> confi
   box->SetTitleAlign(tui::Align::Center);
   box->SetBorderStyle(kWhite);
   box->SetTitleStyle(kWhite);
+  box->SetOpaque(true);
   tui::InputField* input = box->AddItem(std::move(field), 1, 1, true);
   tui::Flex* frame = box.get();
   const size_t maxBytes = options.maxBytes;
@@ -51,8 +52,8 @@ void Prompt::Open(Options options, std::function<void(const std::string&)> confi
                      kNotice);
   });
 
-  auto grid = std::make_unique<tui::Grid>(std::vector<int>{0, 3, 0}, std::vector<int>{0, 80, 0});
-  grid->AddItem(std::move(box), 1, 1, 1, 1, true);
+  // Never wider than the screen: the text scrolls inside the box instead.
+  auto page = std::make_unique<tui::Centered>(std::move(box), tui::Size{80, 3});
 
   // Closing runs inside the prompt's own key filters: the widgets it takes out are retired
   // and go only once the key has been handled.
@@ -85,7 +86,7 @@ void Prompt::Open(Options options, std::function<void(const std::string&)> confi
     return ev;
   });
 
-  pages_.AddPage("prompt", std::move(grid), true, true);
+  pages_.AddPage("prompt", std::move(page), true, true);
   pages_.ShowPage("prompt");
 }
 

@@ -11,9 +11,9 @@
 
 namespace tvk {
 
-// The one-line prompt laid over the panes: a titled 80x3 box in the middle of the screen,
-// shown as the page "prompt". It knows nothing of tasks: it hands the confirmed text to
-// the caller.
+// The one-line prompt laid over the panes: a titled 80x3 box in the middle of the screen (as
+// wide as the screen when that is narrower), shown as the page "prompt". It knows nothing of tasks:
+// it hands the confirmed text to the caller.
 class Prompt {
  public:
   struct Options {

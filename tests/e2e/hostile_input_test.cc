@@ -30,8 +30,8 @@ TEST_F(Session, HostileBytesLoadShowSafelyAndRoundTrip) {
   // Nothing in the file reached the terminal as a control sequence: the screen is the
   // program's, with its frames in place and the tasks on their rows.
   EXPECT_TRUE(term_->altScreen());
-  EXPECT_TRUE(Row(10).starts_with("┌ Main List")) << term_->ScreenText();
-  EXPECT_TRUE(Row(29).starts_with("└")) << term_->ScreenText();
+  EXPECT_TRUE(Row(10).starts_with("╔ Main List")) << term_->ScreenText();
+  EXPECT_TRUE(Row(29).starts_with("╚")) << term_->ScreenText();
   EXPECT_NE(Row(11).find("first plain task"), std::string::npos) << term_->ScreenText();
   EXPECT_NE(Row(12).find("nul"), std::string::npos) << term_->ScreenText();
   EXPECT_NE(Row(14).find("escape"), std::string::npos) << term_->ScreenText();
@@ -41,9 +41,9 @@ TEST_F(Session, HostileBytesLoadShowSafelyAndRoundTrip) {
     EXPECT_EQ(CellAt(99, y).text, y < 10 ? (y == 0   ? "┐"
                                             : y == 9 ? "┘"
                                                      : "│")
-                                         : (y == 10   ? "┐"
-                                            : y == 29 ? "┘"
-                                                      : "│"))
+                                         : (y == 10   ? "╗"
+                                            : y == 29 ? "╝"
+                                                      : "║"))
         << "row " << y << ": " << Row(y);
   }
   // The bytes of the task texts went out as placeholders, never as themselves.

@@ -34,9 +34,11 @@ TEST_F(NothingLost, CopyToTheDayListKeepsEveryFieldOnBothSides) {
   // Completing changes the front of the line only: the rest stays as written.
   EXPECT_EQ(DayFile(), "x " + line + "\n");
   EXPECT_EQ(MainFile(), "x " + line + "\n");
+  // The day pane has the focus: its border is drawn with double lines.
   EXPECT_EQ(Row(kFirstDayRow),
+            "║✓ B Outline chapter 5                                Computer Novel 2014-02-17║");
+  EXPECT_EQ(Row(kFirstMainRow),
             "│✓ B Outline chapter 5                                Computer Novel 2014-02-17│");
-  EXPECT_EQ(Row(kFirstMainRow), Row(kFirstDayRow));
   ExpectQuitBy("q");
   EXPECT_EQ(MainFile(), "x " + line + "\n");
 }
@@ -110,7 +112,7 @@ TEST_F(NothingLost, BlankTextAddsNothing) {
   Keys("   <ret>");
   EXPECT_EQ(MainFile(), "first\n");
   EXPECT_EQ(Row(kFirstMainRow + 1),
-            "│                                                                              │");
+            "║                                                                              ║");
 }
 
 TEST_F(NothingLost, APasteLongerThanALineIsCutAndTheListStillReads) {

@@ -276,7 +276,7 @@ TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothing) {
   WriteNew(dir_ / "todo.txt", broken);
   ASSERT_TRUE(term_->WaitForText("todo.txt:3: ", kOnScreenWithin));
   Keys("x");
-  EXPECT_TRUE(Row(kStatusRow).starts_with("└ not saved: ")) << Row(kStatusRow);
+  EXPECT_TRUE(Row(kStatusRow).starts_with("╚ not saved: ")) << Row(kStatusRow);
   EXPECT_NE(Row(kStatusRow).find("not saved: mend it first: "), std::string::npos)
       << Row(kStatusRow);
   EXPECT_EQ(CellAt(2, kStatusRow).bg, kErrorBg);

@@ -19,7 +19,7 @@ TEST_F(ScreenSession, StartsOverAFreshDirectoryWithoutCreatingLists) {
   ASSERT_TRUE(term_->WaitSettled());
   EXPECT_TRUE(term_->altScreen());
   EXPECT_TRUE(Row(0).starts_with("┌ Day List ─")) << term_->ScreenText();
-  EXPECT_TRUE(Row(8).starts_with("┌ Main List ─")) << term_->ScreenText();
+  EXPECT_TRUE(Row(8).starts_with("╔ Main List ═")) << term_->ScreenText();
   EXPECT_TRUE(fs::is_directory(todo / "exec"));
   EXPECT_FALSE(fs::exists(todo / "todo.txt"));
   EXPECT_TRUE(fs::is_empty(todo / "exec"));
@@ -37,9 +37,10 @@ TEST_P(LayoutSession, DayPaneAboveMainPaneAtEachSize) {
   Start("(A) first @home +garden\nsecond\n", "second\n", c.cols, c.rows);
   EXPECT_TRUE(Row(0).starts_with("┌ Day List")) << term_->ScreenText();
   EXPECT_TRUE(Row(c.dayRows - 1).starts_with("└")) << term_->ScreenText();
-  EXPECT_TRUE(Row(c.dayRows).starts_with("┌ Main List")) << term_->ScreenText();
-  EXPECT_TRUE(Row(c.rows - 1).starts_with("└")) << term_->ScreenText();
-  EXPECT_EQ(CellAt(c.cols - 1, c.dayRows).text, "┐");
+  // The main pane has the focus: double lines.
+  EXPECT_TRUE(Row(c.dayRows).starts_with("╔ Main List")) << term_->ScreenText();
+  EXPECT_TRUE(Row(c.rows - 1).starts_with("╚")) << term_->ScreenText();
+  EXPECT_EQ(CellAt(c.cols - 1, c.dayRows).text, "╗");
   EXPECT_NE(Row(1).find("second"), std::string::npos);
   EXPECT_NE(Row(c.dayRows + 1).find("first"), std::string::npos);
   EXPECT_NE(Row(c.dayRows + 2).find("second"), std::string::npos);

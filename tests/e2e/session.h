@@ -50,8 +50,11 @@ class Session : public ::testing::Test {
   }
 
   void Launch(std::vector<std::string> argv, int cols, int rows) {
-    term_ = std::make_unique<test::PtyTerminal>(test::PtyOptions{
-        .argv = std::move(argv), .env = {}, .cwd = {}, .cols = cols, .rows = rows});
+    test::PtyOptions options = terminal_;
+    options.argv = std::move(argv);
+    options.cols = cols;
+    options.rows = rows;
+    term_ = std::make_unique<test::PtyTerminal>(std::move(options));
     ASSERT_TRUE(term_->startError().empty()) << term_->startError();
   }
 
@@ -97,6 +100,8 @@ class Session : public ::testing::Test {
 
   fs::path dir_;
   std::string dayPath_;
+  // The terminal type, environment and job control that the program is launched with.
+  test::PtyOptions terminal_;
   std::unique_ptr<test::PtyTerminal> term_;
 };
 

@@ -19,6 +19,7 @@ using test::TermColor;
 constexpr int kCols = 160;
 constexpr int kRows = 24;
 constexpr int kStatusRow = kRows - 1;
+constexpr int kMainTop = 8;
 const TermColor kErrorBg = TermColor::Palette(160);
 const TermColor kErrorFg = TermColor::Palette(15);
 
@@ -28,7 +29,7 @@ class VisibleErrors : public Session {
   // from its first to its last character.
   void ExpectSaveError(const std::string& file, const std::string& reason) {
     const std::string line = Row(kStatusRow);
-    EXPECT_TRUE(line.starts_with("└ not saved: ")) << line;
+    EXPECT_TRUE(line.starts_with(BottomLeft() + " not saved: ")) << line;
     EXPECT_NE(line.find(file), std::string::npos) << line;
     EXPECT_NE(line.find(reason), std::string::npos) << line;
     const size_t end = line.rfind(reason) + reason.size();  // bytes; the text is ASCII here
@@ -41,8 +42,11 @@ class VisibleErrors : public Session {
   void ExpectNoError() {
     const std::string line = Row(kStatusRow);
     EXPECT_EQ(line.find("not saved"), std::string::npos) << line;
-    EXPECT_TRUE(line.starts_with("└───")) << line;
+    const bool focused = BottomLeft() == "╚";
+    EXPECT_TRUE(line.starts_with(focused ? "╚═══" : "└───")) << line;
   }
+  // The main pane's bottom-left corner: its border has double lines while it has the focus.
+  std::string BottomLeft() const { return Row(kMainTop).starts_with("╔") ? "╚" : "└"; }
   bool MainPaneHas(const std::string& text) const {
     for (int y = 9; y < kStatusRow; ++y) {
       if (Row(y).find(text) != std::string::npos) return true;

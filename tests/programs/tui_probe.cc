@@ -11,7 +11,8 @@
 // "paste hello", "resize 60x20", "wake".
 //
 // Keys: q quits (exit status 0, then "bye" on the normal screen); ! raises SIGSEGV; ^ calls
-// abort(); w posts a WakeEvent from another thread; m switches mouse reporting.
+// abort(); w posts a WakeEvent from another thread; m switches mouse reporting; Ctrl-Z
+// suspends.
 // Every other key is only echoed. SIGTERM and the like are left to the backend.
 
 #include <signal.h>
@@ -194,6 +195,10 @@ int main(int argc, char** argv) {
     log.push_back(Describe(*event));
     if (log.size() > kLoggedEvents) log.pop_front();
     const auto* key = std::get_if<tui::KeyEvent>(&*event);
+    if (key && key->key == tui::Key::Rune && key->ch == U'z' && key->mods == tui::Mod::Ctrl) {
+      screen.Suspend();
+      continue;
+    }
     if (!key || key->key != tui::Key::Rune || key->mods != tui::Mod::None) continue;
     if (key->ch == U'q') break;
     if (key->ch == U'!') raise(SIGSEGV);

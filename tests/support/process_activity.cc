@@ -135,4 +135,21 @@ bool ReadProcessActivity(pid_t pid, ProcessActivity& activity) {
   return true;
 }
 
+bool ProcessStopped(pid_t pid) {
+  std::string taskDir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(taskDir.c_str());
+  if (!dir) return false;
+  int threads = 0, stopped = 0;
+  while (dirent* entry = readdir(dir)) {
+    std::string tid = entry->d_name;
+    if (tid == "." || tid == "..") continue;
+    std::string stat = ReadWhole(taskDir + "/" + tid + "/stat");
+    if (stat.empty()) continue;
+    ++threads;
+    if (StateOf(stat) == 'T') ++stopped;
+  }
+  closedir(dir);
+  return threads > 0 && stopped == threads;
+}
+
 }  // namespace tvk::test

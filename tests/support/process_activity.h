@@ -28,4 +28,8 @@ struct ProcessActivity {
 // Nothing when the process cannot be looked at (it is gone).
 bool ReadProcessActivity(pid_t pid, ProcessActivity& activity);
 
+// True when every thread of the process is stopped by a signal (job control's stop, as
+// after Ctrl-Z in a shell).
+bool ProcessStopped(pid_t pid);
+
 }  // namespace tvk::test

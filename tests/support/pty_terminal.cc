@@ -118,6 +118,7 @@ PtyTerminal::PtyTerminal(PtyOptions options) : cols_(options.cols), rows_(option
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && !Reap()) {
     // The program leads its own process group: take along anything it started.
+    if (programPid_ > 0 && programPid_ != pid_) kill(-programPid_, SIGKILL);
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     int status = 0;
@@ -164,22 +165,31 @@ void PtyTerminal::Start(const PtyOptions& options) {
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  // The child reports a failed exec through this pipe; a successful exec closes it.
+  // The child reports a failed exec through this pipe; a successful exec closes it. With job
+  // control the child tells the program's process id through the other.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
     startError_ = std::string("pipe: ") + std::strerror(errno);
     return;
   }
-
-  pid_ = fork();
-  if (pid_ < 0) {
-    startError_ = std::string("fork: ") + std::strerror(errno);
+  int job[2];
+  if (pipe2(job, O_CLOEXEC) != 0) {
+    startError_ = std::string("pipe: ") + std::strerror(errno);
     close(report[0]);
     close(report[1]);
     return;
   }
+  const bool jobControl = options.jobControl;
+
+  pid_ = fork();
+  if (pid_ < 0) {
+    startError_ = std::string("fork: ") + std::strerror(errno);
+    for (int fd : {report[0], report[1], job[0], job[1]}) close(fd);
+    return;
+  }
   if (pid_ == 0) {
     close(report[0]);
+    close(job[0]);
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
@@ -190,6 +200,29 @@ void PtyTerminal::Start(const PtyOptions& options) {
     // A program that is made to crash must not leave core files behind.
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    if (jobControl) {
+      pid_t program = fork();
+      if (program > 0) {
+        // The shell's part: the job in a group of its own; wait for it and end as it ended.
+        setpgid(program, program);
+        close(report[1]);
+        ssize_t told = write(job[1], &program, sizeof program);
+        (void)told;
+        close(job[1]);
+        int status = 0;
+        while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFSIGNALED(status)) kill(getpid(), WTERMSIG(status));
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+      }
+      if (program == 0) {
+        // The job takes the terminal's foreground, as a shell gives it to the job it starts.
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
+      }
+    }
     int err = 0;
     if (cwd && chdir(cwd) != 0) {
       err = errno;
@@ -202,11 +235,21 @@ void PtyTerminal::Start(const PtyOptions& options) {
     _exit(127);
   }
   close(report[1]);
+  close(job[1]);
   int err = 0;
   ssize_t n;
   while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
   }
   close(report[0]);
+  programPid_ = pid_;
+  if (jobControl) {
+    pid_t program = -1;
+    ssize_t got;
+    while ((got = read(job[0], &program, sizeof program)) < 0 && errno == EINTR) {
+    }
+    if (got == sizeof program) programPid_ = program;
+  }
+  close(job[0]);
   if (n == sizeof err) {
     startError_ = "cannot start " + options.argv[0] + ": " + std::strerror(err);
     int status = 0;
@@ -262,7 +305,16 @@ void PtyTerminal::Resize(int cols, int rows) {
 }
 
 void PtyTerminal::Kill(int signal) {
-  if (pid_ > 0 && !exited()) kill(pid_, signal);
+  if (programPid_ > 0 && !exited()) kill(programPid_, signal);
+}
+
+void PtyTerminal::Continue() {
+  if (programPid_ <= 0 || exited()) return;
+  if (programPid_ != pid_) {
+    kill(-programPid_, SIGCONT);
+  } else {
+    kill(programPid_, SIGCONT);
+  }
 }
 
 bool PtyTerminal::Drain() {
@@ -334,7 +386,7 @@ bool PtyTerminal::InputPending() const {
     bool quiet = false;
     if (InputPending()) {
       why = "the program has not read all its input";
-    } else if (!ReadProcessActivity(pid_, activity)) {
+    } else if (!ReadProcessActivity(programPid_, activity)) {
       why = "the program's threads cannot be read";
     } else if (!activity.idle || !activity.listening) {
       why = activity.busyReason;
@@ -400,6 +452,25 @@ bool PtyTerminal::InputPending() const {
     Pump(std::min(Left(deadline), std::chrono::milliseconds(20)));
   }
   Drain();
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PtyTerminal::WaitStopped(std::chrono::milliseconds timeout) {
+  if (!startError_.empty()) return Failure(startError_);
+  Clock::time_point deadline = Clock::now() + timeout;
+  while (!ProcessStopped(programPid_)) {
+    if (Reap()) {
+      Drain();
+      return Failure("the program ended (" + StatusText(*waitStatus_) + ") instead of stopping");
+    }
+    if (Clock::now() >= deadline) {
+      return Failure("the program did not stop within " + std::to_string(timeout.count()) + " ms");
+    }
+    Pump(std::min(Left(deadline), std::chrono::milliseconds(5)));
+  }
+  // A stopped program writes nothing more: what it wrote before is read in full.
+  while (Drain()) {
+  }
   return ::testing::AssertionSuccess();
 }
 

@@ -34,6 +34,12 @@ struct PtyOptions {
   int cols = 80;
   int rows = 24;
   std::string term = "xterm-256color";
+  // Runs the program as a shell runs a job: in a process group of its own in the foreground
+  // of the terminal, under a parent of the same session that waits for it (and ends as it
+  // ends), so that the program may stop itself (Ctrl-Z) and be continued. Without it the
+  // program leads the terminal's session, where the kernel lets no job control signal stop
+  // it.
+  bool jobControl = false;
 };
 
 // A program running in a pseudo-terminal whose output goes into a terminal emulator
@@ -59,7 +65,8 @@ class PtyTerminal {
 
   // Empty when the program started; else why not (the Wait functions then fail with it).
   const std::string& startError() const { return startError_; }
-  pid_t pid() const { return pid_; }
+  // The program's process (with job control, not the parent that waits for it).
+  pid_t pid() const { return programPid_; }
 
   // ---- input ----
   void Send(std::string_view bytes);
@@ -76,6 +83,8 @@ class PtyTerminal {
   void Resize(int cols, int rows);
   // Sends a signal to the program.
   void Kill(int signal);
+  // Continues a stopped program as a shell's `fg` does: SIGCONT to its process group.
+  void Continue();
 
   // ---- waiting ----
   // Until the program has drawn everything it will draw for the input so far: it has read
@@ -89,6 +98,8 @@ class PtyTerminal {
                                          std::chrono::milliseconds timeout = kDefaultTimeout);
   // Until the program has ended; reads all its output.
   ::testing::AssertionResult WaitExit(std::chrono::milliseconds timeout = kDefaultTimeout);
+  // Until the program is stopped (job control); reads all its output.
+  ::testing::AssertionResult WaitStopped(std::chrono::milliseconds timeout = kDefaultTimeout);
   bool exited() const { return waitStatus_.has_value(); }
   // The raw wait status (WIFEXITED and friends); meaningful once exited().
   int waitStatus() const { return waitStatus_.value_or(0); }
@@ -123,7 +134,8 @@ class PtyTerminal {
 
  private:
   std::string startError_;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;         // the child this process waits for
+  pid_t programPid_ = -1;  // the program: pid_, or with job control the child's child
   int master_ = -1;
   // Kept open by the test: its input queue tells whether the program has read all input,
   // and the program's exit does not tear the terminal down before its output is read.

@@ -39,6 +39,20 @@ TEST(RunTest, DrawsHandlesQueuedEventsAndStopsOnCtrlC) {
   EXPECT_EQ(t.screen->pending(), 1u);
 }
 
+TEST(RunTest, CtrlZSuspendsBeforeAnyWidgetSeesItAndTheLoopGoesOn) {
+  AppOnMemoryScreen t(3, 2);
+  Probe* probe = t.SetRoot(MakeProbe("p", 'p'));
+  t.screen->Inject(Rune(U'z', Mod::Ctrl));
+  t.screen->Inject(Rune(U'z', Mod::Ctrl | Mod::Alt));  // not Ctrl-Z: the widgets get it
+  t.screen->Inject(Rune(U'a'));
+  t.screen->Inject(Rune(U'c', Mod::Ctrl));
+
+  EXPECT_EQ(t.app.Run(), std::nullopt);
+  EXPECT_EQ(t.screen->suspendCount(), 1);
+  EXPECT_THAT(probe->keys, ElementsAre(Rune(U'z', Mod::Ctrl | Mod::Alt), Rune(U'a')));
+  EXPECT_EQ(t.screen->initCount(), 1);
+}
+
 TEST(RunTest, StopFromAHandlerEndsTheLoopAndGivesTheTerminalBack) {
   AppOnMemoryScreen t(3, 2);
   auto root = MakeProbe("p");

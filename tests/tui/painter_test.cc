@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tui {
 namespace {
@@ -78,7 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ControlsShowAsPlaceholder", kAll, 0, "a\x1b[2J", INT_MAX, "a\uFFFD[2J...", 5},
         TextCase{"ZeroWidthNotDrawn", kAll, 0, "a\u200Bb", INT_MAX, "ab......", 2},
         TextCase{"CombiningInOneCell", kAll, 0, "e\u0301!", INT_MAX, "e\u0301!......", 2},
-        TextCase{"ZeroMaxWidth", kAll, 0, "abc", 0, "........", 0}),
+        TextCase{"ZeroMaxWidth", kAll, 0, "abc", 0, "........", 0},
+        TextCase{"TabIsABlank", kAll, 0, "a\tb", INT_MAX, "a b.....", 3},
+        TextCase{"EmojiSequenceTakesTheCellsOfItsPieces", kAll, 0, "a👨\u200D👩\u200D👧b", INT_MAX,
+                 "a👨\u200D👩\u200D👧b", 8},
+        TextCase{"FlagTakesTwoCells", kAll, 1, "🇫🇷!", INT_MAX, ".🇫🇷!....", 3},
+        TextCase{"EmojiSequenceNotFittingMaxWidthLeavesBlanks", kAll, 0, "a👨\u200D👩\u200D👧b", 4,
+                 "a   ....", 4},
+        TextCase{"EmojiSequenceCutByClipIsNotPartlyDrawn", Rect{0, 0, 5, 1}, 0, "a👨\u200D👩\u200D👧b",
+                 INT_MAX, "a    ...", 8}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PainterTest, TextCellsCarryStyleAndBlankKeepsIt) {
@@ -123,6 +132,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, PainterOverwriteTest,
                                            OverwriteCase{"WideOverWide", 2, 2, "文", "..文.."},
                                            OverwriteCase{"Neighbour", 2, 4, "x", "..中x."}),
                          [](const auto& info) { return info.param.name; });
+
+TEST(PainterTest, EmojiSequenceIsARunOfJoinedPieces) {
+  Surface s = Dotted(8, 1);
+  Painter p(s);
+  p.Text(1, 0, "👨\u200D👩\u200D👧", kRed);
+  EXPECT_EQ(s.at(1, 0), (Cell{"👨\u200D", 2, kRed, false}));
+  EXPECT_TRUE(s.at(2, 0).continuation());
+  EXPECT_EQ(s.at(3, 0), (Cell{"👩\u200D", 2, kRed, true}));
+  EXPECT_EQ(s.at(5, 0), (Cell{"👧", 2, kRed, true}));
+  EXPECT_EQ(s.at(7, 0).text, ".");
+  ExpectWellFormed(s);
+}
+
+// Overwriting any cell of an emoji sequence blanks all of it: no piece of it stays joined to
+// something else.
+TEST(PainterTest, OverwritingPartOfAnEmojiSequenceBlanksTheRest) {
+  for (int x = 1; x <= 6; ++x) {
+    Surface s = Dotted(8, 1);
+    Painter p(s);
+    p.Text(1, 0, "👨\u200D👩\u200D👧", kBlue);
+    p.Put(x, 0, Cell{"x", 1, kRed});
+    std::string want = ".      .";
+    want[size_t(x)] = 'x';
+    EXPECT_EQ(s.RowText(0), want) << "x=" << x;
+    for (int cx = 0; cx < 8; ++cx) EXPECT_FALSE(s.at(cx, 0).joined) << "x=" << x;
+    EXPECT_EQ(s.at(x == 1 ? 2 : 1, 0).style, kBlue) << "the blanks keep the colours";
+    ExpectWellFormed(s);
+  }
+}
+
+TEST(PainterTest, PieceWrittenOverAnOldRunIsNotTakenForPartOfIt) {
+  Surface s = Dotted(9, 1);
+  Painter p(s);
+  p.Text(0, 0, "👨\u200D👩\u200D👧", kBlue);
+  p.Text(2, 0, "🇫🇷", kRed);
+  EXPECT_EQ(s.RowText(0), "  🇫🇷  ...");
+  EXPECT_FALSE(s.at(2, 0).joined);
+  EXPECT_TRUE(s.at(3, 0).joined);
+  EXPECT_FALSE(s.at(4, 0).joined);
+  ExpectWellFormed(s);
+}
+
+TEST(PainterTest, CutTextEndsInAnEllipsisOnlyWhenCut) {
+  struct Case {
+    std::string text;
+    int width;
+    std::string row;
+    int used;
+  };
+  for (const Case& c : std::vector<Case>{{"abcdef", 6, "abcdef..", 6},
+                                         {"abcdefg", 6, "abcde…..", 6},
+                                         {"ab中de", 4, "ab …....", 4},
+                                         {"abc", 1, "….......", 1},
+                                         {"abc", 0, "........", 0}}) {
+    Surface s = Dotted(8, 1);
+    Painter p(s);
+    EXPECT_EQ(p.CutText(0, 0, c.text, kRed, c.width), c.used) << c.text << " in " << c.width;
+    EXPECT_EQ(s.RowText(0), c.row) << c.text << " in " << c.width;
+  }
+}
 
 TEST(PainterTest, BrokenHalfKeepsItsStyle) {
   Surface s = Dotted(4, 1);
@@ -194,6 +263,7 @@ struct BorderCase {
   Rect clip;
   Rect box;
   std::vector<std::string> rows;
+  BorderLines lines = BorderLines::Single;
 };
 
 void PrintTo(const BorderCase& c, std::ostream* os) {
@@ -206,7 +276,7 @@ TEST_P(PainterBorderTest, Draws) {
   const BorderCase& c = GetParam();
   Surface s = Dotted(6, 4);
   Painter p(s, c.clip);
-  p.Border(c.box, kRed);
+  p.Border(c.box, kRed, c.lines);
   for (int y = 0; y < 4; ++y) EXPECT_EQ(s.RowText(y), c.rows[size_t(y)]) << "row " << y;
 }
 
@@ -227,7 +297,17 @@ INSTANTIATE_TEST_SUITE_P(
                    kWhole,
                    Rect{0, -1, 100, 100},
                    {"│.....", "│.....", "│.....", "│....."}},
-        BorderCase{"Empty", kWhole, Rect{1, 1, 0, 3}, {"......", "......", "......", "......"}}),
+        BorderCase{"Empty", kWhole, Rect{1, 1, 0, 3}, {"......", "......", "......", "......"}},
+        BorderCase{"Double",
+                   kWhole,
+                   Rect{1, 0, 4, 3},
+                   {".╔══╗.", ".║..║.", ".╚══╝.", "......"},
+                   BorderLines::Double},
+        BorderCase{"DoubleOneRow",
+                   kWhole,
+                   Rect{1, 1, 3, 1},
+                   {"......", ".═══..", "......", "......"},
+                   BorderLines::Double}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PainterTest, ClippedNarrowsTheClip) {

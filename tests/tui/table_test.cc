@@ -404,6 +404,29 @@ TEST(TableColumnLayout, SharesTheFreeWidthByWeight) {
   }
 }
 
+TEST(TableColumnLayout, ShrinkingColumnsGiveUpTheMissingWidthDownToTheirMinimum) {
+  // natural, expansion, shrink, minimum
+  const ColumnMeasure mark{1, 0, 0, 0}, prio{1, 0, 0, 0}, todo{40, 1, 1, 10}, ctx{5, 0, 0, 0},
+      prj{4, 0, 0, 0};
+  const LayoutCase cases[] = {
+      // 55 wide with the blanks: the description gives up what is missing, the rest keep.
+      {{mark, prio, todo, ctx, prj}, 30, {1, 1, 15, 5, 4}},
+      {{mark, prio, todo, ctx, prj}, 55, {1, 1, 40, 5, 4}},
+      // Down to 10 cells and no further: the view cuts what still does not fit.
+      {{mark, prio, todo, ctx, prj}, 25, {1, 1, 10, 5, 4}},
+      {{mark, prio, todo, ctx, prj}, 12, {1, 1, 10, 5, 4}},
+      // A text narrower than the minimum keeps its own width.
+      {{{6, 1, 1, 10}, {30, 0, 0, 0}}, 20, {6, 30}},
+      // Two shrinking columns share the loss by weight; one at its minimum leaves the rest to
+      // the other.
+      {{{20, 0, 1, 2}, {20, 0, 3, 2}}, 33, {18, 14}},
+      {{{4, 0, 1, 2}, {20, 0, 1, 2}}, 13, {2, 10}},
+  };
+  for (const LayoutCase& c : cases) {
+    EXPECT_EQ(LayoutTableColumns(c.columns, c.available), c.want) << "available " << c.available;
+  }
+}
+
 // The five columns of a list pane: mark, priority (at most 1 cell), description (expands),
 // contexts, projects.
 std::vector<TableCell> PaneRow(std::string mark, std::string prio, std::string todo,
@@ -412,7 +435,39 @@ std::vector<TableCell> PaneRow(std::string mark, std::string prio, std::string t
                              Text(std::move(contexts)), Text(std::move(projects))};
   row[1].maxWidth = 1;
   row[2].expansion = 1;
+  row[2].shrink = 1;
+  row[2].minWidth = 10;
   return row;
+}
+
+TEST_F(TableFixture, ALongDescriptionIsCutWithAnEllipsisAndTheColumnsAfterItKeepTheirPlace) {
+  Make(std::make_unique<GridContent>(
+           std::vector<std::vector<TableCell>>{
+               PaneRow(" ", "A", "a description far wider than the pane", "@home", "+job"),
+               PaneRow("✓", "", "short", "", "+p")},
+           5),
+       31, 2);
+  table.Select(5, 0);
+  EXPECT_THAT(Draw(), ElementsAre("  A a description f… @home +job",  //
+                                  "✓   short                  +p"));
+}
+
+TEST_F(TableFixture, BelowItsMinimumTheDescriptionStaysAndTheEdgeCutsWithAnEllipsis) {
+  Make(std::make_unique<GridContent>(
+           std::vector<std::vector<TableCell>>{
+               PaneRow(" ", "", "a description far wider than the pane", "@home", "+job")},
+           5),
+       22, 1);
+  table.Select(5, 0);
+  EXPECT_THAT(Draw(), ElementsAre("   a descrip… @home +…"));
+}
+
+TEST_F(TableFixture, ATextThatFitsHasNoEllipsis) {
+  Make(std::make_unique<GridContent>(
+           std::vector<std::vector<TableCell>>{PaneRow(" ", "", "exactly ten", "@a", "")}, 5),
+       18, 1);
+  table.Select(5, 0);
+  EXPECT_THAT(Draw(), ElementsAre("   exactly ten @a"));
 }
 
 TEST_F(TableFixture, ColumnsTakeTheirWidestTextAndTheDescriptionTheRest) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,197 @@ TEST_F(InputTest, EventPostedFromAnotherThreadWakesTheLoop) {
   ASSERT_TRUE(term.WaitSettled());
   EXPECT_EQ(LastEvent(term, 1), "key w");
   EXPECT_EQ(LastEvent(term), "wake");
+}
+
+// ---- emoji sequences ----
+
+// A sequence that some terminals join into one glyph and others draw glyph by glyph takes the
+// cells of all its pieces; libvterm draws it glyph by glyph, and what follows stays in its
+// column also on rows drawn again.
+TEST(TerminalScreenEmojiTest, SequencesKeepTheColumnsAfterThem) {
+  const std::string family = "👨\u200D👩\u200D👧";
+  PtyTerminal term(Probe({":a" + family + "b|", ":🇫🇷|", "fg=2:👍🏽|"}));
+  ASSERT_TRUE(term.WaitSettled());
+  EXPECT_EQ(term.RowText(0), "a" + family + "b|");
+  EXPECT_EQ(term.Cell(1, 0).text, "👨\u200D");
+  EXPECT_EQ(term.Cell(3, 0).text, "👩\u200D");
+  EXPECT_EQ(term.Cell(5, 0).text, "👧");
+  EXPECT_EQ(term.Cell(7, 0).text, "b");
+  EXPECT_EQ(term.Cell(8, 0).text, "|");
+  EXPECT_EQ(term.Cell(2, 1).text, "|");
+  EXPECT_EQ(term.Cell(4, 2).text, "|");
+  EXPECT_EQ(term.Cell(0, 2).fg, TermColor::Palette(2));
+  EXPECT_EQ(term.Cell(2, 2).fg, TermColor::Palette(2));
+
+  // Pastes are logged at the bottom and move up with every new one: rows with a sequence are
+  // drawn again and again.
+  for (int i = 0; i < 3; ++i) {
+    term.Paste("x" + family + "y" + std::to_string(i));
+    ASSERT_TRUE(term.WaitSettled());
+  }
+  for (int back = 0; back < 3; ++back) {
+    EXPECT_EQ(LastEvent(term, back), "paste x" + family + "y" + std::to_string(2 - back));
+    EXPECT_EQ(term.Cell(13, term.rows() - 1 - back).text, "y");
+  }
+  EXPECT_EQ(term.RowText(0), "a" + family + "b|");
+  EXPECT_FALSE(term.cursorVisible());
+}
+
+// ---- terminals without colours ----
+
+struct MonoCase {
+  const char* name;
+  std::string term;
+  std::map<std::string, std::string> env;
+  bool colours;
+};
+
+void PrintTo(const MonoCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TerminalColoursTest : public ::testing::TestWithParam<MonoCase> {};
+
+TEST_P(TerminalColoursTest, WithoutColoursABackgroundShowsAsReverseVideo) {
+  const MonoCase& c = GetParam();
+  PtyOptions options =
+      Probe({"bg=#D3D3D3,fg=0:grey", "fg=165:violet", "bg=4,reverse:both"}, c.term);
+  options.env = c.env;
+  PtyTerminal term(options);
+  ASSERT_TRUE(term.WaitSettled());
+  EXPECT_EQ(term.RowText(0), "grey");
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(term.Cell(x, 0).reverse, !c.colours) << "x=" << x;
+    EXPECT_EQ(term.Cell(x, 2).reverse, c.colours) << "reverse on a background, x=" << x;
+  }
+  EXPECT_FALSE(term.Cell(4, 0).reverse);
+  EXPECT_FALSE(term.Cell(0, 1).reverse);
+  if (c.colours) {
+    EXPECT_EQ(term.Cell(0, 0).bg, TermColor::Palette(252));
+    EXPECT_EQ(term.Cell(0, 1).fg, TermColor::Palette(165));
+  } else {
+    for (int y = 0; y < 3; ++y) {
+      EXPECT_EQ(term.Cell(0, y).fg, TermColor::Default()) << "row " << y;
+      EXPECT_EQ(term.Cell(0, y).bg, TermColor::Default()) << "row " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalColoursTest,
+    ::testing::Values(MonoCase{"Colours", "xterm-256color", {}, true},
+                      MonoCase{"NoColor", "xterm-256color", {{"NO_COLOR", "1"}}, false},
+                      MonoCase{
+                          "EmptyNoColorChangesNothing", "xterm-256color", {{"NO_COLOR", ""}}, true},
+                      MonoCase{"Monochrome", "xterm-mono", {}, false}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- terminal types ----
+
+TEST(TerminalTypeTest, ATerminalThatCannotMoveTheCursorIsRefusedBeforeAnythingIsDrawn) {
+  for (std::string type : {"dumb"}) {
+    PtyTerminal term(Probe({"hello"}, type));
+    ASSERT_TRUE(term.WaitExit());
+    EXPECT_TRUE(term.ExitedWith(3)) << term.waitStatus();
+    EXPECT_EQ(term.output(), "tui_probe: cannot use the terminal type \"" + type +
+                                 "\": it cannot move the cursor, and a full screen needs "
+                                 "that\r\n");
+    EXPECT_TRUE(CookedMode(term));
+  }
+}
+
+// vt100's descriptions ask for delays ($<5>): none of them reaches the screen as text, also
+// from the bytes written outside curses (the emoji sequence, the clearing).
+TEST(TerminalTypeTest, WithoutAnAlternateScreenTheScreenIsClearedAtTheEnd) {
+  const std::string family = "👨\u200D👩\u200D👧";
+  for (std::string type : {"linux", "vt100"}) {
+    SCOPED_TRACE(type);
+    PtyTerminal term(Probe({"hello", "bg=4:a" + family + "b"}, type));
+    ASSERT_TRUE(term.WaitSettled());
+    EXPECT_FALSE(term.altScreen());
+    EXPECT_EQ(term.RowText(0), "hello");
+    EXPECT_EQ(term.RowText(1), "a" + family + "b");
+    term.SendKeys("q");
+    ASSERT_TRUE(term.WaitExit());
+    EXPECT_TRUE(term.ExitedWith(0));
+    EXPECT_EQ(term.RowText(0), "bye");
+    for (int y = 1; y < term.rows(); ++y) EXPECT_EQ(term.RowText(y), "") << "row " << y;
+    EXPECT_TRUE(CookedMode(term));
+    EXPECT_EQ(term.output().find("$<"), std::string::npos);
+  }
+}
+
+// ---- suspending ----
+
+PtyOptions AsJob(PtyOptions options) {
+  options.jobControl = true;
+  return options;
+}
+
+// The terminal as a shell finds it after a job stopped, and the job's screen once continued.
+void ExpectStoppedThenBack(PtyTerminal& term, std::string_view lastEvent) {
+  ASSERT_TRUE(term.WaitStopped());
+  EXPECT_FALSE(term.altScreen());
+  EXPECT_TRUE(term.cursorVisible());
+  EXPECT_TRUE(CookedMode(term));
+  for (int mode : {1000, 1002, 1006, 2004}) EXPECT_FALSE(term.PrivateMode(mode)) << mode;
+
+  term.Continue();
+  ASSERT_TRUE(term.WaitSettled());
+  EXPECT_TRUE(term.altScreen());
+  EXPECT_TRUE(RawMode(term));
+  EXPECT_TRUE(term.PrivateMode(2004));
+  EXPECT_TRUE(term.PrivateMode(1000));
+  EXPECT_EQ(term.RowText(0), "hello");
+  EXPECT_EQ(LastEvent(term), lastEvent);
+}
+
+TEST(TerminalScreenSuspendTest, CtrlZStopsWithTheTerminalGivenBackAndSigcontDrawsAgain) {
+  PtyTerminal term(AsJob(Probe({"--mouse", "hello"})));
+  ASSERT_TRUE(term.WaitSettled());
+  term.SendKeys("<c-z>");
+  ExpectStoppedThenBack(term, "key c-z");
+  EXPECT_EQ(term.RowText(1), "size 60x16 events 1");
+  // And again, with keys typed before and after.
+  term.SendKeys("a<c-z>");
+  ExpectStoppedThenBack(term, "key c-z");
+  term.SendKeys("b");
+  ASSERT_TRUE(term.WaitSettled());
+  EXPECT_EQ(LastEvent(term, 2), "key a");
+  EXPECT_EQ(LastEvent(term), "key b");
+  term.SendKeys("q");
+  ASSERT_TRUE(term.WaitExit());
+  EXPECT_TRUE(term.ExitedWith(0));
+}
+
+TEST(TerminalScreenSuspendTest, AStopAskedBySignalGivesTheTerminalBackFirst) {
+  PtyTerminal term(AsJob(Probe({"--mouse", "hello"})));
+  ASSERT_TRUE(term.WaitSettled());
+  term.Kill(SIGTSTP);
+  ExpectStoppedThenBack(term, "key c-z");
+}
+
+TEST(TerminalScreenSuspendTest, AWindowResizedWhileStoppedIsDrawnAtItsNewSize) {
+  PtyTerminal term(AsJob(Probe({"--mouse", "hello"})));
+  ASSERT_TRUE(term.WaitSettled());
+  term.SendKeys("<c-z>");
+  ASSERT_TRUE(term.WaitStopped());
+  term.Resize(44, 12);
+  term.Continue();
+  ASSERT_TRUE(term.WaitSettled());
+  EXPECT_EQ(term.RowText(1).substr(0, 10), "size 44x12");
+  EXPECT_EQ(LastEvent(term), "resize 44x12");
+}
+
+TEST(TerminalScreenSuspendTest, WithNoShellToContinueItTheProgramGoesOn) {
+  // The program leads its session: the kernel does not stop it, and the screen comes back.
+  PtyTerminal term(Probe({"hello"}));
+  ASSERT_TRUE(term.WaitSettled());
+  term.SendKeys("<c-z>x");
+  ASSERT_TRUE(term.WaitSettled());
+  EXPECT_TRUE(term.altScreen());
+  EXPECT_EQ(term.RowText(0), "hello");
+  EXPECT_EQ(LastEvent(term), "key x");
 }
 
 // ---- resize ----

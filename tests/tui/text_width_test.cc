@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tui {
@@ -64,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"CombiningJoinsBase", "e\u0301x", {{"e\u0301", 1}, {"x", 1}}},
         SplitCase{"WideWithMark", "中\u0301", {{"中\u0301", 2}}},
         SplitCase{"LoneMarkGetsBase", "\u0301a", {{kCircle, 1, true}, {"a", 1}}},
-        SplitCase{"MarkAfterControlHasNoBase", "\t\u0301", {{kRep, 1, true}, {kCircle, 1, true}}},
-        SplitCase{"Tab", "a\tb", {{"a", 1}, {kRep, 1, true}, {"b", 1}}},
+        SplitCase{"MarkAfterControlHasNoBase", "\t\u0301", {{" ", 1, true}, {kCircle, 1, true}}},
+        SplitCase{"TabShowsAsABlank", "a\tb", {{"a", 1}, {" ", 1, true}, {"b", 1}}},
         SplitCase{"EscapeSequence", "\x1b[2J", {{kRep, 1, true}, {"[", 1}, {"2", 1}, {"J", 1}}},
         SplitCase{"CrLfEachReplaced", "x\r\n", {{"x", 1}, {kRep, 1, true}, {kRep, 1, true}}},
         SplitCase{"Del", "\x7f", {{kRep, 1, true}}},
@@ -80,8 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"Surrogate", "\xED\xA0\x80", {{kRep, 1, true}, {kRep, 1, true}, {kRep, 1, true}}},
         SplitCase{"MarkAfterInvalidByte", "\xFF\u0301", {{kRep, 1, true}, {kCircle, 1, true}}},
         SplitCase{"ZeroWidthSpace", "a\u200Bb", {{"a", 1}, {"\u200B", 0}, {"b", 1}}},
-        SplitCase{"SkinTone", "👍🏽", {{"👍🏽", 2}}},
-        SplitCase{"ZwjFamily", "👨\u200D👩\u200D👧x", {{"👨\u200D👩\u200D👧", 2}, {"x", 1}}},
+        // Emoji sequences take the cells of all their pieces (see ForEachPiece).
+        SplitCase{"SkinTone", "👍🏽", {{"👍🏽", 4}}},
+        SplitCase{"ZwjFamily", "👨\u200D👩\u200D👧x", {{"👨\u200D👩\u200D👧", 6}, {"x", 1}}},
+        SplitCase{"Flag", "🇫🇷", {{"🇫🇷", 2}}},
+        SplitCase{"HangulSyllableOfJamo", "\u1100\u1161\u11A8", {{"\u1100\u1161\u11A8", 2}}},
         SplitCase{"VariationSelectorKeepsBaseWidth", "❤\uFE0F", {{"❤\uFE0F", 1}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -90,6 +94,37 @@ TEST(ForEachGraphemeTest, FlagsPairUp) {
   ASSERT_EQ(g.size(), 2u);
   EXPECT_EQ(g[0].text, "🇺🇸");
   EXPECT_EQ(g[1].text, "🇩🇪");
+}
+
+// The pieces of a cluster as terminals lay them out, each with the marks and joiners after it.
+TEST(ForEachPieceTest, EmojiSequencesSplitAtEachEmoji) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<std::string, int>> pieces;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a", {{"a", 1}}},
+           {"中\u0301", {{"中\u0301", 2}}},
+           {"❤\uFE0F", {{"❤\uFE0F", 1}}},
+           {"👍🏽", {{"👍", 2}, {"🏽", 2}}},
+           {"🇫🇷", {{"🇫", 1}, {"🇷", 1}}},
+           {"👨\u200D👩\u200D👧", {{"👨\u200D", 2}, {"👩\u200D", 2}, {"👧", 2}}},
+           {"1\uFE0F\u20E3", {{"1\uFE0F\u20E3", 1}}},
+       }) {
+    std::vector<std::pair<std::string, int>> got;
+    int width = 0, pieces = 0;
+    ForEachGrapheme(c.text, [&](const Grapheme& g) {
+      ForEachPiece(g, [&](std::string_view text, int w) { got.emplace_back(text, w); });
+      width += g.width;
+      pieces += g.pieces;
+      return true;
+    });
+    EXPECT_EQ(got, c.pieces) << c.text;
+    int sum = 0;
+    for (const auto& piece : got) sum += piece.second;
+    EXPECT_EQ(width, sum) << c.text;
+    EXPECT_EQ(pieces, int(got.size())) << c.text;
+  }
 }
 
 TEST(ForEachGraphemeTest, StopsWhenAsked) {
@@ -111,10 +146,11 @@ TEST(DisplayWidthTest, SumsClusterWidths) {
                                          {"中文", 4},
                                          {"e\u0301", 1},
                                          {"a\tb", 3},
+                                         {"👨\u200D👩\u200D👧", 6},
                                          {"\xFF\xFF", 2},
                                          {"a\u200Bb", 2},
                                          {"✓ done", 6},
-                                         {"👍🏽!", 3}}) {
+                                         {"👍🏽!", 5}}) {
     EXPECT_EQ(DisplayWidth(c.text), c.width) << c.text;
   }
 }

@@ -16,10 +16,11 @@ class ScreenTest : public UiFixture {};
 
 TEST_F(ScreenTest, EmptyListsShowTwoFramedPanesWithTitles) {
   Start("", "", 80, 30);
+  // The main pane has the focus: its border is drawn with double lines.
   EXPECT_TRUE(Row(0).starts_with("┌ Day List ─")) << Row(0);
-  EXPECT_TRUE(Row(10).starts_with("┌ Main List ─")) << Row(10);
+  EXPECT_TRUE(Row(10).starts_with("╔ Main List ═")) << Row(10);
   EXPECT_EQ(Row(9).substr(0, 3), "└");
-  EXPECT_EQ(Row(29).substr(0, 3), "└");
+  EXPECT_EQ(Row(29).substr(0, 3), "╚");
   // Nothing is created by looking.
   EXPECT_FALSE(MainFileExists());
   EXPECT_FALSE(DayFileExists());
@@ -42,8 +43,8 @@ TEST_P(LayoutTest, DayPaneTakesAThirdOfTheHeight) {
   Start("a\nb\n", "a\n", c.width, c.height);
   EXPECT_EQ(Row(0).substr(0, 3), "┌");
   EXPECT_EQ(Row(c.dayRows - 1).substr(0, 3), "└");
-  EXPECT_EQ(Row(c.dayRows).substr(0, 3), "┌");
-  EXPECT_EQ(Row(c.height - 1).substr(0, 3), "└");
+  EXPECT_EQ(Row(c.dayRows).substr(0, 3), "╔");
+  EXPECT_EQ(Row(c.height - 1).substr(0, 3), "╚");
   // The right border stands in the last column.
   EXPECT_EQ(CellAt(c.width - 1, 0).text, "┐");
 }
@@ -196,6 +197,23 @@ TEST_F(ScreenTest, HelpOnALargeScreenIsCentredWithTheListsAround) {
   EXPECT_EQ(Row(0).substr(0, 3), "┌");  // the day pane still shows
 }
 
+TEST_F(ScreenTest, AClickBesideTheHelpOrThePromptReachesNoPane) {
+  Start("a\nb\nc\n", "a\n", 100, 34);
+  Keys("<tab>?");
+  Click(3, 14);  // the main pane's second task, left of the help box
+  EXPECT_TRUE(ui_->help().visible());
+  EXPECT_FALSE(MainFocused());
+  EXPECT_EQ(MainRow(), 0);
+  Keys("<esc>");
+  Keys("n");
+  Click(3, 13);
+  Type("x");
+  EXPECT_TRUE(ui_->pages().HasPage("prompt"));
+  EXPECT_EQ(MainRow(), 0);
+  Keys("<ret>");
+  EXPECT_EQ(MainFile(), "a\nb\nc\nx\n");
+}
+
 TEST_F(ScreenTest, EscapeWithoutHelpPassesToThePane) {
   Start("a\nb\n", "");
   Keys("j<esc>");
@@ -221,12 +239,19 @@ TEST_F(ScreenTest, PromptIsAnEightyByThreeBoxInTheMiddle) {
   EXPECT_TRUE(MainFocused());
 }
 
-TEST_F(ScreenTest, PromptOnANarrowScreenIsCutAtTheRight) {
+TEST_F(ScreenTest, PromptOnANarrowScreenTakesItsWidthAndKeepsTheCursorInside) {
   Start("a\n", "", 40, 10);
   Keys("n");
   EXPECT_EQ(CellAt(0, 3).text, "┌");
+  EXPECT_EQ(CellAt(39, 3).text, "┐");
+  EXPECT_EQ(CellAt(39, 5).text, "┘");
   Type("hello");
   EXPECT_NE(Row(4).find("hello"), std::string::npos);
+  EXPECT_EQ(screen_->shownCursor(), (std::pair{6, 4}));
+  // A text longer than the field scrolls: the cursor stays on the field's last cell.
+  Type(" and a great many more words than the box holds");
+  EXPECT_EQ(screen_->shownCursor(), (std::pair{38, 4}));
+  EXPECT_EQ(Row(4), "│at many more words than the box holds │");
 }
 
 TEST_F(ScreenTest, EditPromptHoldsTheTextAndTabDoesNotSwitchPanes) {
