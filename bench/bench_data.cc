@@ -108,7 +108,7 @@ std::string BenchData::CopyOfListDir(size_t tasks, const std::string& name) cons
 }
 
 std::string BenchData::DayPath(const std::string& dir) const {
-  auto path = tovik::getExecPath(dir, startup_);
+  auto path = tovik::getDayPath(dir, startup_);
   if (!path) Die(path.error().message);
   return *path;
 }

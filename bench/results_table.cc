@@ -127,7 +127,7 @@ std::string ResultsTable(const Figures& figures, const BenchData& data) {
   std::optional<double> relinkPerTask[2];
   for (size_t i = 0; i < 2; ++i) {
     const size_t tasks = i == 0 ? kLargeList : kHugeList;
-    auto add = real(Named("add_exec_item", tasks));
+    auto add = real(Named("add_day_item", tasks));
     auto floor = real(Named("floor_save_day", kRebuildDayTasks));
     rows.push_back({"CopyToDay: relink 1,000 day tasks", Count(tasks), "real", Seconds(add),
                     "write + fsync + rename of the day list", Seconds(floor),

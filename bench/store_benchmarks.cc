@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // A todo directory whose day list may be written: a copy of the day list, and the main list
 // through a link (the benchmark never writes it, as every day task has its twin).
 std::string WritableRebuildDir(const BenchData& data, size_t tasks) {
-  const std::string dir = data.FreshScratchDir(Named("add_exec_item", tasks));
+  const std::string dir = data.FreshScratchDir(Named("add_day_item", tasks));
   fs::create_symlink(data.MainPath(tasks), dir + "/todo.txt");
   fs::create_directories(dir + "/exec");
   fs::copy_file(data.DayPath(data.RebuildDir(tasks)), data.DayPath(dir));
@@ -59,7 +59,7 @@ void CopyToDay(benchmark::State& state, const BenchData* data, size_t tasks) {
 
 void RegisterStoreBenchmarks(const BenchData& data) {
   for (size_t tasks : {kLargeList, kHugeList}) {
-    benchmark::RegisterBenchmark(Named("add_exec_item", tasks).c_str(), CopyToDay, &data, tasks);
+    benchmark::RegisterBenchmark(Named("add_day_item", tasks).c_str(), CopyToDay, &data, tasks);
   }
 }
 

@@ -14,9 +14,9 @@ tasks::Result<tasks::ListFile> getMainList(const std::string& dirArg) {
   return loaded;
 }
 
-tasks::Result<tasks::ListFile> getExecList(const std::string& dirArg,
+tasks::Result<tasks::ListFile> getDayList(const std::string& dirArg,
                                            std::chrono::system_clock::time_point when) {
-  auto path = getExecPath(dirArg, when);
+  auto path = getDayPath(dirArg, when);
   if (!path) return path.error();
   return tasks::ReadListFile(std::move(path).value());
 }

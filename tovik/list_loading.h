@@ -18,7 +18,7 @@ tasks::Result<tasks::ListFile> getMainList(const std::string& dirArg);
 
 // The day list of the local date of `when`. Its errors are returned as they come (they
 // already name the day list's path).
-tasks::Result<tasks::ListFile> getExecList(const std::string& dirArg,
+tasks::Result<tasks::ListFile> getDayList(const std::string& dirArg,
                                            std::chrono::system_clock::time_point when);
 
 }  // namespace tovik

@@ -127,19 +127,19 @@ Result<std::string> getMainPath(const std::string& dirArg) {
   return JoinPath(*mainDir, "todo.txt");
 }
 
-Result<std::string> getExecDir(const std::string& dirArg) {
+Result<std::string> getDayDir(const std::string& dirArg) {
   Result<std::string> mainDir = GetMainDir(dirArg);
   if (!mainDir) return mainDir.error();
-  std::string execDir = JoinPath(*mainDir, "exec");
-  if (Status status = EnsureDirectory(execDir); !status) return status.error();
-  return execDir;
+  std::string dayDir = JoinPath(*mainDir, "exec");
+  if (Status status = EnsureDirectory(dayDir); !status) return status.error();
+  return dayDir;
 }
 
-Result<std::string> getExecPath(const std::string& dirArg,
+Result<std::string> getDayPath(const std::string& dirArg,
                                 std::chrono::system_clock::time_point when) {
-  Result<std::string> execDir = getExecDir(dirArg);
-  if (!execDir) return execDir.error();
-  std::string path = JoinPath(*execDir, LocalDateDigits(when) + ".txt");
+  Result<std::string> dayDir = getDayDir(dirArg);
+  if (!dayDir) return dayDir.error();
+  std::string path = JoinPath(*dayDir, LocalDateDigits(when) + ".txt");
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     const int err = errno;

@@ -21,10 +21,10 @@ Result<std::string> GetMainDir(const std::string& dirArg);
 Result<std::string> getMainPath(const std::string& dirArg);
 
 // GetMainDir joined with "exec", created (0700) when missing.
-Result<std::string> getExecDir(const std::string& dirArg);
+Result<std::string> getDayDir(const std::string& dirArg);
 
 // The day list path for the local date of `when`: exec/YYYYMMDD.txt. Creates no file.
-Result<std::string> getExecPath(const std::string& dirArg,
+Result<std::string> getDayPath(const std::string& dirArg,
                                 std::chrono::system_clock::time_point when);
 
 // Joins two paths with "/" and cleans the result lexically.

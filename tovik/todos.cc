@@ -140,7 +140,7 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   main_.tasks = std::move(main->list);
   main_.watch.known = main->snapshot;
 
-  auto day = getExecList(todoDir_, startup);
+  auto day = getDayList(todoDir_, startup);
   if (!day) return day.error();
   day_.path = std::move(day->path);
   day_.tasks = std::move(day->list);
@@ -377,7 +377,7 @@ Status Todos::saveList(Side side) {
   FileWatch& watch = list.watch;
   if (path.empty()) {
     return Error{side == Side::Main ? "main list has no file to write to"
-                                    : "exec list has no file to write to"};
+                                    : "day list has no file to write to"};
   }
 
   auto fail = [&](std::string message) -> Status {

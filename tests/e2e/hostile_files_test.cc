@@ -34,7 +34,7 @@ class NotARegularFileAtStart : public Session, public ::testing::WithParamInterf
 TEST_P(NotARegularFileAtStart, StopsWithTheFileAndWhatItIs) {
   const StartCase& c = GetParam();
   fs::create_directories(dir_ / "exec");
-  auto day = tovik::getExecPath(dir_.string(), std::chrono::system_clock::now());
+  auto day = tovik::getDayPath(dir_.string(), std::chrono::system_clock::now());
   ASSERT_TRUE(day.ok());
   const std::string mainPath = (dir_ / "todo.txt").string();
   WriteFile(mainPath, "alpha\n");

@@ -40,7 +40,7 @@ class Session : public ::testing::Test {
   void Start(const std::string& mainList, const std::string& dayList, int cols = 80,
              int rows = 24) {
     fs::create_directories(dir_ / "exec");
-    auto path = tovik::getExecPath(dir_.string(), std::chrono::system_clock::now());
+    auto path = tovik::getDayPath(dir_.string(), std::chrono::system_clock::now());
     ASSERT_TRUE(path.ok()) << path.error().message;
     dayPath_ = *path;
     if (!mainList.empty()) WriteFile(dir_ / "todo.txt", mainList);

@@ -56,7 +56,7 @@ class VisibleErrors : public Session {
 
   void WriteLists(const std::string& mainList) {
     fs::create_directories(dir_ / "exec");
-    auto path = tovik::getExecPath(dir_.string(), std::chrono::system_clock::now());
+    auto path = tovik::getDayPath(dir_.string(), std::chrono::system_clock::now());
     ASSERT_TRUE(path.ok()) << path.error().message;
     dayPath_ = *path;
     WriteFile(dir_ / "todo.txt", mainList);

@@ -122,18 +122,18 @@ class StoreFullDiskTest : public TodosTest, public ::testing::WithParamInterface
 
 TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
   const std::string mainPath = MainPath();
-  const std::string execPath = ExecPath();
+  const std::string dayPath = DayPath();
   const RoomLimit& limit = GetParam();
 
   const std::string transcript = fault_test::RunInChild([&]() -> std::string {
     if (std::string error = limit.setup(dir_); !error.empty()) return error;
     // Seeded here: a tmpfs hides what the directory held before.
     std::filesystem::create_directories(JoinPath(dir_, "exec"));
-    std::string mainSeed, execSeed;
+    std::string mainSeed, daySeed;
     for (int i = 1; i <= kMainTasks; ++i) mainSeed += TaskLine(i);
-    for (int i = 1; i <= kDayTasks; ++i) execSeed += TaskLine(i);
+    for (int i = 1; i <= kDayTasks; ++i) daySeed += TaskLine(i);
     WriteFile(mainPath, mainSeed);
-    WriteFile(execPath, execSeed);
+    WriteFile(dayPath, daySeed);
 
     Todos todos(dir_);
     std::string out = "load: " + Describe(todos.LoadLists(kStartup)) + "\n";
@@ -145,7 +145,7 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
     (void)SetCompleted(todos, Side::Day, 1, true);
     for (const std::string& line : logs_) out += "log: " + line + "\n";
     out += std::string("main file: ") + (ReadFile(mainPath) == mainSeed ? "old" : "changed") + "\n";
-    out += std::string("day file: ") + (ReadFile(execPath) == execSeed ? "old" : "changed") + "\n";
+    out += std::string("day file: ") + (ReadFile(dayPath) == daySeed ? "old" : "changed") + "\n";
     out += "in memory: main " + std::to_string(todos.List(Side::Main).size()) + " tasks, first " +
            (todos.List(Side::Main).Find(1)->Completed ? "done" : "open") + ", day first " +
            (todos.List(Side::Day).Find(1)->Completed ? "done" : "open") + "\n";
@@ -156,7 +156,7 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
     (void)SetCompleted(todos, Side::Day, 2, true);
     for (const std::string& line : logs_) out += "log: " + line + "\n";
     out += "main file: " + Summary(mainPath) + "\n";
-    out += "day file: " + Summary(execPath) + "\n";
+    out += "day file: " + Summary(dayPath) + "\n";
     // No temporary file outlived the failed saves; the save locks stay.
     std::string names = "files:";
     for (const std::string& dir : {dir_, JoinPath(dir_, "exec")}) {
@@ -170,20 +170,20 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
   });
 
   const std::string reason = limit.reason;
-  const std::string execName = std::filesystem::path(execPath).filename().string();
+  const std::string dayName = std::filesystem::path(dayPath).filename().string();
   EXPECT_THAT(Lines(transcript),
               ElementsAre("load: ok",  //
                           "add: write " + mainPath + ": " + reason,
                           // Ticking the first main task ticks its day twin too; then the add.
                           "log: not saved: write " + mainPath + ": " + reason,
-                          "log: not saved: write " + execPath + ": " + reason,
+                          "log: not saved: write " + dayPath + ": " + reason,
                           "log: not saved: write " + mainPath + ": " + reason,
                           "main file: old",  //
                           "day file: old", "in memory: main 501 tasks, first done, day first done",
                           "main file: done 1 2 of 501, last \"added while full\"",
                           "day file: done 1 2 of 250, last \"task 250 in a list\"",
-                          "files: .todo.txt.tvk-lock exec todo.txt ." + execName + ".tvk-lock " +
-                              execName));
+                          "files: .todo.txt.tvk-lock exec todo.txt ." + dayName + ".tvk-lock " +
+                              dayName));
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, StoreFullDiskTest, ::testing::Values(kTinyTmpfs, kSizeLimit),

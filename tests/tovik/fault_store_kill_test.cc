@@ -36,7 +36,7 @@ constexpr int kDefaultKillRounds = 60;
 // naming the list it changed, or kFailed followed by the text of what went wrong.
 constexpr uint64_t kLoaded = UINT64_MAX;
 constexpr uint64_t kMainChanged = 1;
-constexpr uint64_t kExecChanged = 2;
+constexpr uint64_t kDayChanged = 2;
 constexpr uint64_t kFailed = UINT64_MAX - 1;
 
 // The names in a directory but the lists' save lock files, which stay by design.
@@ -64,9 +64,9 @@ class StoreKillTest : public TodosTest {
     for (int i = 1; mainSeed_.size() < 200 * 1024; ++i) {
       const std::string line = "(B) task " + std::to_string(i) + " of a long list +work @desk\n";
       mainSeed_ += line;
-      if (i <= 5) execSeed_ += line;
+      if (i <= 5) daySeed_ += line;
     }
-    Seed(mainSeed_, execSeed_);
+    Seed(mainSeed_, daySeed_);
   }
 
   // Toggles the first task of each list for ever, reporting each change.
@@ -87,7 +87,7 @@ class StoreKillTest : public TodosTest {
       for (const Side side : {Side::Main, Side::Day}) {
         const tasks::TodoTask& task = *todos.List(side).Find(1);
         (void)SetCompleted(todos, side, 1, !task.Completed);
-        fault_test::Report(fd, side == Side::Main ? &kMainChanged : &kExecChanged,
+        fault_test::Report(fd, side == Side::Main ? &kMainChanged : &kDayChanged,
                            sizeof(uint64_t));
       }
     }
@@ -99,38 +99,38 @@ class StoreKillTest : public TodosTest {
   void CollectVersions() {
     const std::string copy = JoinPath(dir_, "reference");
     std::filesystem::create_directories(JoinPath(copy, "exec"));
-    const std::string execName = std::filesystem::path(ExecPath()).filename().string();
+    const std::string dayName = std::filesystem::path(DayPath()).filename().string();
     const std::string copyMain = JoinPath(copy, "todo.txt");
-    const std::string copyExec = JoinPath(JoinPath(copy, "exec"), execName);
+    const std::string copyDay = JoinPath(JoinPath(copy, "exec"), dayName);
     WriteFile(copyMain, mainSeed_);
-    WriteFile(copyExec, execSeed_);
+    WriteFile(copyDay, daySeed_);
     Todos todos(copy);
     ASSERT_TRUE(todos.LoadLists(kStartup).ok());
     mainVersions_ = {mainSeed_};
-    execVersions_ = {execSeed_};
+    dayVersions_ = {daySeed_};
     for (const bool completed : {true, false}) {
       (void)SetCompleted(todos, Side::Main, 1, completed);
       (void)SetCompleted(todos, Side::Day, 1, completed);
       mainVersions_.insert(*ReadFile(copyMain));
-      execVersions_.insert(*ReadFile(copyExec));
+      dayVersions_.insert(*ReadFile(copyDay));
     }
     ASSERT_GE(mainVersions_.size(), 2u);
-    ASSERT_GE(execVersions_.size(), 2u);
+    ASSERT_GE(dayVersions_.size(), 2u);
     std::filesystem::remove_all(copy);
   }
 
   std::string mainSeed_;
-  std::string execSeed_;
+  std::string daySeed_;
   std::set<std::string> mainVersions_;
-  std::set<std::string> execVersions_;
+  std::set<std::string> dayVersions_;
 };
 
 TEST_F(StoreKillTest, BothFilesStayWholeAndLoadable) {
   ASSERT_NO_FATAL_FAILURE(CollectVersions());
   ASSERT_THAT(logs_, ::testing::IsEmpty());
   const int rounds = fault_test::CountFromEnvironment("TVK_KILL_ROUNDS", kDefaultKillRounds);
-  const std::string execDir = JoinPath(dir_, "exec");
-  const std::string execName = std::filesystem::path(ExecPath()).filename().string();
+  const std::string dayDir = JoinPath(dir_, "exec");
+  const std::string dayName = std::filesystem::path(DayPath()).filename().string();
 
   // The time one change takes here, on average over a few: the scale for the kill delays.
   std::chrono::microseconds changeTime{1000};
@@ -167,7 +167,7 @@ TEST_F(StoreKillTest, BothFilesStayWholeAndLoadable) {
       do {
         ASSERT_TRUE(child.ReadExactly(&record, sizeof record, 60s)) << "no change was made";
         ASSERT_NE(record, kFailed) << child.ReadAll(10s);
-      } while (record != kExecChanged);
+      } while (record != kDayChanged);
       ::usleep(useconds_t(earlyDelayUs(random)));
     } else {
       ::usleep(useconds_t(delayUs(random)));
@@ -183,17 +183,17 @@ TEST_F(StoreKillTest, BothFilesStayWholeAndLoadable) {
         << fault_test::DescribeWaitStatus(*status);
 
     const std::optional<std::string> main = ReadFile(MainPath());
-    const std::optional<std::string> exec = ReadFile(ExecPath());
+    const std::optional<std::string> day = ReadFile(DayPath());
     ASSERT_TRUE(main && mainVersions_.contains(*main)) << "main list: " << Describe(main);
-    ASSERT_TRUE(exec && execVersions_.contains(*exec)) << "day list: " << Describe(exec);
+    ASSERT_TRUE(day && dayVersions_.contains(*day)) << "day list: " << Describe(day);
     ASSERT_TRUE(tasks::ReadListFile(MainPath()).ok());
-    ASSERT_TRUE(tasks::ReadListFile(ExecPath()).ok());
+    ASSERT_TRUE(tasks::ReadListFile(DayPath()).ok());
 
-    tempFilesLeft += int(SortedNames(dir_).size() - 2 + SortedNames(execDir).size() - 1);
+    tempFilesLeft += int(SortedNames(dir_).size() - 2 + SortedNames(dayDir).size() - 1);
     ASSERT_TRUE(tasks::RemoveStaleTempFiles(dir_).ok());
-    ASSERT_TRUE(tasks::RemoveStaleTempFiles(execDir).ok());
+    ASSERT_TRUE(tasks::RemoveStaleTempFiles(dayDir).ok());
     ASSERT_THAT(SortedNames(dir_), ElementsAre("exec", "todo.txt"));
-    ASSERT_THAT(SortedNames(execDir), ElementsAre(execName));
+    ASSERT_THAT(SortedNames(dayDir), ElementsAre(dayName));
   }
 
   Todos todos(dir_);

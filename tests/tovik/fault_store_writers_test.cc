@@ -195,7 +195,7 @@ class StoreTwoWriters : public TodosTest {
 
 TEST_F(StoreTwoWriters, EveryTaskEitherAddedIsInTheListOrACopy) {
   Seed("base one\nbase two\n", std::nullopt);
-  (void)ExecPath();  // the day list's directory, made beforehand as by an earlier run
+  (void)DayPath();  // the day list's directory, made beforehand as by an earlier run
   const int rounds = fault_test::CountFromEnvironment("TVK_WRITER_ROUNDS", kDefaultWriterRounds);
 
   int start[2];

@@ -216,9 +216,9 @@ TEST_F(LocationsTest, AcceptsSymbolicLinksToDirectories) {
   fs::create_directory_symlink(tmp_ + "/real-exec", tmp_ + "/real/exec");
 
   EXPECT_EQ(Resolved(GetMainDir(tmp_ + "/link")), tmp_ + "/link");
-  const Result<std::string> execDir = getExecDir(tmp_ + "/link");
-  ASSERT_TRUE(execDir.ok()) << execDir.error().message;
-  EXPECT_EQ(*execDir, tmp_ + "/link/exec");
+  const Result<std::string> dayDir = getDayDir(tmp_ + "/link");
+  ASSERT_TRUE(dayDir.ok()) << dayDir.error().message;
+  EXPECT_EQ(*dayDir, tmp_ + "/link/exec");
 }
 
 TEST_F(LocationsTest, NoHomeDirectoryIsAnError) {
@@ -245,8 +245,8 @@ TEST_F(LocationsTest, UnusableTodoDirectoryIsAnError) {
     // The same error through TODO_DIR and from every path inside the directory.
     ScopedEnv todoDir("TODO_DIR", c.dir);
     EXPECT_EQ(Resolved(getMainPath("")), "error: " + c.message);
-    EXPECT_EQ(Resolved(getExecDir("")), "error: " + c.message);
-    EXPECT_EQ(Resolved(getExecPath("", std::chrono::system_clock::now())), "error: " + c.message);
+    EXPECT_EQ(Resolved(getDayDir("")), "error: " + c.message);
+    EXPECT_EQ(Resolved(getDayPath("", std::chrono::system_clock::now())), "error: " + c.message);
   }
   EXPECT_FALSE(fs::exists(tmp_ + "/missing"));
 }
@@ -264,36 +264,36 @@ TEST_F(LocationsTest, MainPathIsAlwaysTodoTxt) {
   EXPECT_FALSE(fs::exists(tmp_ + "/d/todo.txt"));
 }
 
-TEST_F(LocationsTest, ExecDirectoryIsCreatedPrivatelyInsideTheTodoDirectory) {
-  const Result<std::string> execDir = getExecDir(tmp_ + "/todo");
-  ASSERT_TRUE(execDir.ok()) << execDir.error().message;
-  EXPECT_EQ(*execDir, tmp_ + "/todo/exec");
-  EXPECT_EQ(Mode(*execDir), CreatedDirMode());
+TEST_F(LocationsTest, DayDirectoryIsCreatedPrivatelyInsideTheTodoDirectory) {
+  const Result<std::string> dayDir = getDayDir(tmp_ + "/todo");
+  ASSERT_TRUE(dayDir.ok()) << dayDir.error().message;
+  EXPECT_EQ(*dayDir, tmp_ + "/todo/exec");
+  EXPECT_EQ(Mode(*dayDir), CreatedDirMode());
 
-  const Result<std::string> again = getExecDir(tmp_ + "/todo");
+  const Result<std::string> again = getDayDir(tmp_ + "/todo");
   ASSERT_TRUE(again.ok()) << again.error().message;
-  EXPECT_EQ(*again, *execDir);
+  EXPECT_EQ(*again, *dayDir);
 }
 
-TEST_F(LocationsTest, ExecDirectoryRelativeToWorkingDirectoryForBareTodoFile) {
+TEST_F(LocationsTest, DayDirectoryRelativeToWorkingDirectoryForBareTodoFile) {
   ScopedEnv todoFile("TODO_FILE", "todo.txt");
-  const Result<std::string> execDir = getExecDir("");
-  ASSERT_TRUE(execDir.ok()) << execDir.error().message;
-  EXPECT_EQ(*execDir, "exec");
+  const Result<std::string> dayDir = getDayDir("");
+  ASSERT_TRUE(dayDir.ok()) << dayDir.error().message;
+  EXPECT_EQ(*dayDir, "exec");
   EXPECT_TRUE(fs::is_directory(tmp_ + "/exec"));
 }
 
-TEST_F(LocationsTest, ExecPathThatIsAFileIsAnError) {
+TEST_F(LocationsTest, DayPathThatIsAFileIsAnError) {
   fs::create_directory(tmp_ + "/todo");
   MakeFile(tmp_ + "/todo/exec");
-  const Result<std::string> execDir = getExecDir(tmp_ + "/todo");
-  ASSERT_FALSE(execDir.ok());
-  EXPECT_EQ(execDir.error().message, tmp_ + "/todo/exec exists and is not a directory");
+  const Result<std::string> dayDir = getDayDir(tmp_ + "/todo");
+  ASSERT_FALSE(dayDir.ok());
+  EXPECT_EQ(dayDir.error().message, tmp_ + "/todo/exec exists and is not a directory");
 
-  const Result<std::string> execPath =
-      getExecPath(tmp_ + "/todo", std::chrono::system_clock::now());
-  ASSERT_FALSE(execPath.ok());
-  EXPECT_EQ(execPath.error().message, execDir.error().message);
+  const Result<std::string> dayPath =
+      getDayPath(tmp_ + "/todo", std::chrono::system_clock::now());
+  ASSERT_FALSE(dayPath.ok());
+  EXPECT_EQ(dayPath.error().message, dayDir.error().message);
 }
 
 // Two programs started at the same moment on a todo directory that has no exec/ (or that
@@ -313,8 +313,8 @@ TEST_F(LocationsTest, DirectoriesMadeByAnotherProgramMeanwhileAreFine) {
       char go;
       (void)!read(start[0], &go, 1);
       for (int i = 0; i < kDirectories; ++i) {
-        const Result<std::string> execDir = getExecDir(tmp_ + "/todo-" + std::to_string(i));
-        if (!execDir.ok()) _exit(2);
+        const Result<std::string> dayDir = getDayDir(tmp_ + "/todo-" + std::to_string(i));
+        if (!dayDir.ok()) _exit(2);
       }
       _exit(0);
     }
@@ -339,19 +339,19 @@ TEST_F(LocationsTest, ControlCharactersInNamesAreEscapedInMessages) {
                            "do\xc2\x9b";
   fs::create_directory(todo);
   MakeFile(todo + "/exec");
-  const Result<std::string> execDir = getExecDir(todo);
-  ASSERT_FALSE(execDir.ok());
-  EXPECT_EQ(execDir.error().message, tmp_ + "/to\\x1bdo\\u009b/exec exists and is not a directory");
+  const Result<std::string> dayDir = getDayDir(todo);
+  ASSERT_FALSE(dayDir.ok());
+  EXPECT_EQ(dayDir.error().message, tmp_ + "/to\\x1bdo\\u009b/exec exists and is not a directory");
 }
 
-TEST_F(LocationsTest, ExecDirectoryCreationFailureIsReturned) {
+TEST_F(LocationsTest, DayDirectoryCreationFailureIsReturned) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   fs::create_directory(tmp_ + "/todo");
   chmod((tmp_ + "/todo").c_str(), 0500);
-  const Result<std::string> execDir = getExecDir(tmp_ + "/todo");
+  const Result<std::string> dayDir = getDayDir(tmp_ + "/todo");
   chmod((tmp_ + "/todo").c_str(), 0700);
-  ASSERT_FALSE(execDir.ok());
-  EXPECT_EQ(execDir.error().message, "mkdir " + tmp_ + "/todo/exec: permission denied");
+  ASSERT_FALSE(dayDir.ok());
+  EXPECT_EQ(dayDir.error().message, "mkdir " + tmp_ + "/todo/exec: permission denied");
 }
 
 // A point in time at local noon of the given date.
@@ -375,7 +375,7 @@ TEST_F(LocationsTest, DayListIsNamedAfterTheLocalDateAndNotCreated) {
       {2025, 1, 1, "20250101.txt"},
   };
   for (const auto& c : cases) {
-    const Result<std::string> path = getExecPath(tmp_ + "/todo", LocalNoon(c.year, c.month, c.day));
+    const Result<std::string> path = getDayPath(tmp_ + "/todo", LocalNoon(c.year, c.month, c.day));
     ASSERT_TRUE(path.ok()) << path.error().message;
     EXPECT_EQ(*path, tmp_ + "/todo/exec/" + c.fileName);
     EXPECT_FALSE(fs::exists(*path));
@@ -386,14 +386,14 @@ TEST_F(LocationsTest, ExistingDayListFileIsItsPath) {
   const auto when = LocalNoon(2024, 3, 5);
   fs::create_directories(tmp_ + "/todo/exec");
   MakeFile(tmp_ + "/todo/exec/20240305.txt");
-  const Result<std::string> path = getExecPath(tmp_ + "/todo", when);
+  const Result<std::string> path = getDayPath(tmp_ + "/todo", when);
   ASSERT_TRUE(path.ok()) << path.error().message;
   EXPECT_EQ(*path, tmp_ + "/todo/exec/20240305.txt");
 }
 
 TEST_F(LocationsTest, DayListPathThatIsADirectoryIsAnError) {
   fs::create_directories(tmp_ + "/todo/exec/20240305.txt");
-  const Result<std::string> path = getExecPath(tmp_ + "/todo", LocalNoon(2024, 3, 5));
+  const Result<std::string> path = getDayPath(tmp_ + "/todo", LocalNoon(2024, 3, 5));
   ASSERT_FALSE(path.ok());
   EXPECT_EQ(path.error().message, tmp_ + "/todo/exec/20240305.txt exists and is a directory");
 }
@@ -402,7 +402,7 @@ TEST_F(LocationsTest, DayListStatusFailureIsReturned) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   fs::create_directories(tmp_ + "/todo/exec");
   chmod((tmp_ + "/todo/exec").c_str(), 0600);  // Readable names, but no search permission.
-  const Result<std::string> path = getExecPath(tmp_ + "/todo", LocalNoon(2024, 3, 5));
+  const Result<std::string> path = getDayPath(tmp_ + "/todo", LocalNoon(2024, 3, 5));
   chmod((tmp_ + "/todo/exec").c_str(), 0700);
   ASSERT_FALSE(path.ok());
   EXPECT_EQ(path.error().message, "stat " + tmp_ + "/todo/exec/20240305.txt: permission denied");

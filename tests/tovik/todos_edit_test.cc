@@ -45,9 +45,9 @@ TEST_P(NextIDTest, NewTaskGetsOneMoreThanTheGreatestID) {
   auto main = todos.AddTask(Side::Main, "new");
   ASSERT_TRUE(main.ok()) << main.error().message;
   EXPECT_EQ(*main, GetParam().expectedID);
-  auto exec = todos.AddTask(Side::Day, "today");
-  ASSERT_TRUE(exec.ok()) << exec.error().message;
-  EXPECT_EQ(*exec, 1);
+  auto day = todos.AddTask(Side::Day, "today");
+  ASSERT_TRUE(day.ok()) << day.error().message;
+  EXPECT_EQ(*day, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +92,7 @@ TEST_P(TypedTextTest, IsReadLikeALineAndWrittenAsTyped) {
   EXPECT_THAT(added.Contexts, ElementsAreArray(c.contexts));
   EXPECT_EQ(added.DueDate.empty() ? "" : tasks::FormatDate(added.DueDate), c.due);
   EXPECT_EQ(ReadFile(MainPath()), std::string("# notes\nfirst\n") + c.line + "\n");
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
   // Adding to the main list does not relink.
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
 }
@@ -141,7 +141,7 @@ TEST_F(AddTest, BlankOrEqualTaskAddsAndWritesNothing) {
   EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "b"));
   EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("b"));
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 TEST_F(AddTest, TaskThatDiffersInAFieldIsAdded) {
@@ -201,7 +201,7 @@ TEST_F(AddTest, NewTasksTakeTheLineEndOfTheirFilesFirstLine) {
   ASSERT_TRUE(todos.AddTask(Side::Day, "b").ok());
 
   EXPECT_EQ(ReadFile(MainPath()), "a\nb\n");
-  EXPECT_EQ(ReadFile(ExecPath()), "a\r\nb\r\n");
+  EXPECT_EQ(ReadFile(DayPath()), "a\r\nb\r\n");
 }
 
 TEST_F(AddTest, DayTaskWithAMainTwinLinksAndWritesOnlyTheDayList) {
@@ -214,7 +214,7 @@ TEST_F(AddTest, DayTaskWithAMainTwinLinksAndWritesOnlyTheDayList) {
   EXPECT_EQ(*id, 2);
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}, {2, 2}}));
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}, {2, 2}}));
-  EXPECT_EQ(ReadFile(ExecPath()), "a\nb\n");
+  EXPECT_EQ(ReadFile(DayPath()), "a\nb\n");
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_THAT(logs_, IsEmpty());
 }
@@ -231,7 +231,7 @@ TEST_F(AddTest, NewDayTaskGoesToTheMainListFirst) {
   EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "new"));
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}, {2, 2}}));
   EXPECT_EQ(ReadFile(MainPath()), "a\n(A) new\n");
-  EXPECT_EQ(ReadFile(ExecPath()), "a\n(A) new\n");
+  EXPECT_EQ(ReadFile(DayPath()), "a\n(A) new\n");
 }
 
 using CopyTest = TodosTest;
@@ -246,7 +246,7 @@ TEST_F(CopyTest, DayListTakesTheMainTasksWholeLine) {
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 1);
   EXPECT_TRUE(tasks::SameFields(*todos.List(Side::Day)[0], *todos.List(Side::Main)[0]));
-  EXPECT_EQ(ReadFile(ExecPath()), line + "\n");
+  EXPECT_EQ(ReadFile(DayPath()), line + "\n");
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
 }
@@ -260,7 +260,7 @@ TEST_F(CopyTest, TaskWithATwinAlreadyAddsNothing) {
   ASSERT_TRUE(id.ok()) << id.error().message;
   EXPECT_EQ(*id, 1);
   EXPECT_EQ(todos.List(Side::Day).size(), 1u);
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 TEST_F(CopyTest, CopyStaysTheTwinOfItsSourceAmongEqualDescriptions) {
@@ -285,7 +285,7 @@ TEST_F(CopyTest, UnknownTaskIsNotFound) {
   auto id = todos.CopyToDay(5);
   ASSERT_FALSE(id.ok());
   EXPECT_EQ(id.error().message, "task not found");
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 TEST_F(RemoveTest, DayTaskGoesAndItsMainTwinStays) {
@@ -299,7 +299,7 @@ TEST_F(RemoveTest, DayTaskGoesAndItsMainTwinStays) {
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{2, 2}}));
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{2, 2}}));
   // The removed task's comment passes to the task that followed it.
-  EXPECT_EQ(ReadFile(ExecPath()), "# morning\n# afternoon\nb\n");
+  EXPECT_EQ(ReadFile(DayPath()), "# morning\n# afternoon\nb\n");
   EXPECT_FALSE(WasWritten(MainPath()));
 }
 
@@ -314,7 +314,7 @@ TEST_F(RemoveTest, MainTaskTakesItsDayTwinAlong) {
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{3, 2}}));
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{2, 3}}));
   EXPECT_EQ(ReadFile(MainPath()), "a\n\n# b's notes\nc\n");
-  EXPECT_EQ(ReadFile(ExecPath()), "c\n");
+  EXPECT_EQ(ReadFile(DayPath()), "c\n");
   EXPECT_THAT(logs_, IsEmpty());
 }
 
@@ -326,7 +326,7 @@ TEST_F(RemoveTest, MainTaskWithoutTwinWritesOnlyTheMainList) {
 
   EXPECT_EQ(ReadFile(MainPath()), "b\n# the end\n");
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{2, 1}}));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 TEST_F(RemoveTest, LastTaskLeavesItsCommentsBeforeTheTrailer) {
@@ -350,7 +350,7 @@ TEST_F(RemoveTest, UnknownIDIsNotFoundAndWritesNothing) {
   EXPECT_EQ(todos.List(Side::Main).size(), 1u);
   EXPECT_EQ(todos.List(Side::Day).size(), 1u);
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 const auto kToday = std::chrono::sys_days{std::chrono::year{2026} / 12 / 17} + 12h;
@@ -400,7 +400,7 @@ TEST_P(TwinChangeTest, TwinTakesOnlyTheChangedFields) {
   ASSERT_TRUE(todos.ChangeTask(c.side, 1, c.change).ok());
 
   EXPECT_EQ(ReadFile(MainPath()), std::string("# main\n") + c.mainAfter + "\n");
-  EXPECT_EQ(ReadFile(ExecPath()), std::string(c.dayAfter) + "\n");
+  EXPECT_EQ(ReadFile(DayPath()), std::string(c.dayAfter) + "\n");
   EXPECT_THAT(logs_, IsEmpty());
 }
 
@@ -457,7 +457,7 @@ TEST_F(ChangeTest, NothingToChangeWritesNothing) {
   ASSERT_TRUE(SetCompleted(todos, Side::Day, 1, false).ok());
 
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 TEST_F(ChangeTest, OnlyTheTwinChangingWritesOnlyItsList) {
@@ -467,7 +467,7 @@ TEST_F(ChangeTest, OnlyTheTwinChangingWritesOnlyItsList) {
   ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
 
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_EQ(ReadFile(ExecPath()), "x a\n");
+  EXPECT_EQ(ReadFile(DayPath()), "x a\n");
 }
 
 TEST_F(ChangeTest, UnknownIDIsLoggedForEitherListAndWritesNothing) {
@@ -480,7 +480,7 @@ TEST_F(ChangeTest, UnknownIDIsLoggedForEitherListAndWritesNothing) {
   EXPECT_THAT(logs_, ElementsAre("got an update event for task 9 that wasn't in the main list",
                                  "got an update event for task -3 that wasn't in the main list"));
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 TEST_F(ChangeTest, LineTooLongForTheFileChangesNeitherTwin) {
@@ -496,7 +496,7 @@ TEST_F(ChangeTest, LineTooLongForTheFileChangesNeitherTwin) {
   EXPECT_EQ(todos.List(Side::Main)[0]->Todo, "a");
   EXPECT_EQ(todos.List(Side::Day)[0]->Todo, "a");
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
   EXPECT_TRUE(SetText(todos, Side::Main, 1, std::string(room, 'w')).ok());
 }
 
@@ -535,7 +535,7 @@ TEST_F(ChangeTest, CommentsSurviveASequenceOfEdits) {
   ASSERT_TRUE(todos.CopyToDay(3).ok());
 
   EXPECT_EQ(ReadFile(MainPath()), "# before b\nb\n# header\n\nx c\nd\n# footer\n");
-  EXPECT_EQ(ReadFile(ExecPath()), "# today\nb\nx c\n");
+  EXPECT_EQ(ReadFile(DayPath()), "# today\nb\nx c\n");
   ExpectLinksFollowNestedScan(todos);
 }
 
@@ -582,7 +582,7 @@ TEST_F(FailedWrite, RemoveStopsAtTheFailedMainWrite) {
   ASSERT_FALSE(removed.ok());
   EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("b"));
   EXPECT_TRUE(todos.List(Side::Day).empty());
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 TEST_F(FailedWrite, DayListFailureIsReturnedByRemoveAndSwap) {
@@ -594,7 +594,7 @@ TEST_F(FailedWrite, DayListFailureIsReturnedByRemoveAndSwap) {
   EXPECT_FALSE(todos.RemoveTask(Side::Day, 1).ok());
   EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(2));
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{2, 2}}));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
   EXPECT_FALSE(WasWritten(MainPath()));
 }
 

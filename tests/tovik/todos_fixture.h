@@ -32,7 +32,7 @@ namespace tovik::testing {
 using namespace std::chrono_literals;
 
 // Midday, so the local date is the same calendar day in nearly every time zone; the tests
-// ask getExecPath for the name anyway.
+// ask getDayPath for the name anyway.
 inline const std::chrono::system_clock::time_point kStartup =
     std::chrono::sys_days{std::chrono::year{2024} / 6 / 10} + 12h;
 
@@ -59,19 +59,19 @@ inline std::vector<int64_t> IDs(const tasks::TodoTaskList& list) {
 // start, for the first task with the same text (a missing twin would be appended; these
 // callers expect none to be missing).
 struct NestedScanLinks {
-  LinkMap mainToExec;
-  LinkMap execToMain;
+  LinkMap mainToDay;
+  LinkMap dayToMain;
   std::vector<std::string> missing;  // day-list texts that found no twin
 };
 
-inline NestedScanLinks ScanLinks(const tasks::TodoTaskList& main, const tasks::TodoTaskList& exec) {
+inline NestedScanLinks ScanLinks(const tasks::TodoTaskList& main, const tasks::TodoTaskList& day) {
   NestedScanLinks links;
-  for (const auto& dayTask : exec) {
+  for (const auto& dayTask : day) {
     bool found = false;
     for (const auto& mainTask : main) {
       if (mainTask->Todo == dayTask->Todo) {
-        links.mainToExec[mainTask->ID] = dayTask->ID;
-        links.execToMain[dayTask->ID] = mainTask->ID;
+        links.mainToDay[mainTask->ID] = dayTask->ID;
+        links.dayToMain[dayTask->ID] = mainTask->ID;
         found = true;
         break;
       }
@@ -118,9 +118,9 @@ class TodosTest : public ::testing::Test {
   }
 
   std::string MainPath() const { return JoinPath(dir_, "todo.txt"); }
-  // Resolving it creates the exec directory, as loading does.
-  std::string ExecPath() const {
-    auto path = getExecPath(dir_, kStartup);
+  // Resolving it creates the day directory, as loading does.
+  std::string DayPath() const {
+    auto path = getDayPath(dir_, kStartup);
     EXPECT_TRUE(path.ok()) << path.error().message;
     return path.ok() ? *path : std::string();
   }
@@ -152,9 +152,9 @@ class TodosTest : public ::testing::Test {
   }
 
   // Writes the two list files (an absent text leaves the file absent) and marks them.
-  void Seed(std::optional<std::string_view> main, std::optional<std::string_view> exec) {
+  void Seed(std::optional<std::string_view> main, std::optional<std::string_view> day) {
     if (main) WriteFile(MainPath(), *main);
-    if (exec) WriteFile(ExecPath(), *exec);
+    if (day) WriteFile(DayPath(), *day);
     AgeFiles();
   }
 
@@ -171,15 +171,15 @@ class TodosTest : public ::testing::Test {
 
   void AgeFiles() {
     Age(MainPath());
-    Age(ExecPath());
+    Age(DayPath());
   }
 
   // The store's links are the ones the nested scan gives for its current lists.
   static void ExpectLinksFollowNestedScan(const Todos& todos) {
     NestedScanLinks links = ScanLinks(todos.List(Side::Main), todos.List(Side::Day));
     EXPECT_THAT(links.missing, ::testing::IsEmpty());
-    EXPECT_EQ(todos.Links(Side::Main), links.mainToExec);
-    EXPECT_EQ(todos.Links(Side::Day), links.execToMain);
+    EXPECT_EQ(todos.Links(Side::Main), links.mainToDay);
+    EXPECT_EQ(todos.Links(Side::Day), links.dayToMain);
   }
 
   std::string dir_;

@@ -65,9 +65,9 @@ TEST_F(HostileFilesTest, APipeOrADeviceAsAListStopsTheLoadWithWhatItIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(MainPath());
-    std::filesystem::remove(ExecPath());
+    std::filesystem::remove(DayPath());
     Seed("alpha\n", "alpha\n");
-    const std::string path = c.main ? MainPath() : ExecPath();
+    const std::string path = c.main ? MainPath() : DayPath();
     std::filesystem::remove(path);
     c.plant(path);
     const std::string expected = std::string(c.main ? "reading main list: " : "") + path + " is " +

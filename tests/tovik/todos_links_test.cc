@@ -19,27 +19,27 @@ using LinksTest = TodosTest;
 struct ScanResult {
   std::vector<std::string> mainTexts;
   std::vector<int64_t> mainIDs;
-  LinkMap mainToExec;
-  LinkMap execToMain;
+  LinkMap mainToDay;
+  LinkMap dayToMain;
   std::vector<std::string> logs;
 };
 
-ScanResult NestedScan(const std::vector<std::string>& main, const std::vector<std::string>& exec) {
+ScanResult NestedScan(const std::vector<std::string>& main, const std::vector<std::string>& day) {
   ScanResult result;
   result.mainTexts = main;
   for (size_t i = 0; i < main.size(); ++i) result.mainIDs.push_back(int64_t(i) + 1);
-  for (size_t d = 0; d < exec.size(); ++d) {
+  for (size_t d = 0; d < day.size(); ++d) {
     const int64_t dayID = int64_t(d) + 1;
     size_t m = 0;
-    while (m < result.mainTexts.size() && result.mainTexts[m] != exec[d]) ++m;
+    while (m < result.mainTexts.size() && result.mainTexts[m] != day[d]) ++m;
     if (m == result.mainTexts.size()) {
-      result.logs.push_back("error: exec list task \"" + exec[d] +
+      result.logs.push_back("error: exec list task \"" + day[d] +
                             "\" not found in main list; adding");
-      result.mainTexts.push_back(exec[d]);
+      result.mainTexts.push_back(day[d]);
       result.mainIDs.push_back(int64_t(m) + 1);
     }
-    result.mainToExec[result.mainIDs[m]] = dayID;
-    result.execToMain[dayID] = result.mainIDs[m];
+    result.mainToDay[result.mainIDs[m]] = dayID;
+    result.dayToMain[dayID] = result.mainIDs[m];
   }
   return result;
 }
@@ -59,23 +59,23 @@ TEST_F(LinksTest, RebuildGivesTheNestedScanLinksOnRandomListsWithRepeatedTexts) 
 
   for (int round = 0; round < 120; ++round) {
     std::vector<std::string> main(size(random));
-    std::vector<std::string> exec(size(random));
+    std::vector<std::string> day(size(random));
     for (auto& text : main) text = words[word(random)];
-    for (auto& text : exec) text = words[word(random)];
-    SCOPED_TRACE("main: " + Lines(main) + "exec: " + Lines(exec));
+    for (auto& text : day) text = words[word(random)];
+    SCOPED_TRACE("main: " + Lines(main) + "day: " + Lines(day));
 
     WriteFile(MainPath(), Lines(main));
-    WriteFile(ExecPath(), Lines(exec));
+    WriteFile(DayPath(), Lines(day));
     logs_.clear();
     Todos todos(dir_);
     tasks::Status loaded = todos.LoadLists(kStartup);
     ASSERT_TRUE(loaded.ok()) << Describe(loaded);
 
-    const ScanResult expected = NestedScan(main, exec);
+    const ScanResult expected = NestedScan(main, day);
     EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAreArray(expected.mainTexts));
     EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAreArray(expected.mainIDs));
-    EXPECT_EQ(todos.Links(Side::Main), expected.mainToExec);
-    EXPECT_EQ(todos.Links(Side::Day), expected.execToMain);
+    EXPECT_EQ(todos.Links(Side::Main), expected.mainToDay);
+    EXPECT_EQ(todos.Links(Side::Day), expected.dayToMain);
     EXPECT_THAT(logs_, ElementsAreArray(expected.logs));
     EXPECT_EQ(ReadFile(MainPath()), Lines(expected.mainTexts));
   }
@@ -104,8 +104,8 @@ TEST_F(LinksTest, RemovingTheMainTaskOfRepeatedDayTextsRemovesOnlyTheLaterAndCop
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 2}}));
   EXPECT_EQ(ReadFile(MainPath()), "b\na\n");
   // The removed task's comment stays, now at the end of the file.
-  EXPECT_EQ(ReadFile(ExecPath()), "# first a\na\nb\n# second a\n");
-  EXPECT_TRUE(WasWritten(ExecPath()));
+  EXPECT_EQ(ReadFile(DayPath()), "# first a\na\nb\n# second a\n");
+  EXPECT_TRUE(WasWritten(DayPath()));
 }
 
 TEST_F(LinksTest, RemovingOneOfRepeatedDayTextsLeavesTheOtherLinked) {
@@ -116,7 +116,7 @@ TEST_F(LinksTest, RemovingOneOfRepeatedDayTextsLeavesTheOtherLinked) {
 
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{1, 1}}));
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}}));
-  EXPECT_EQ(ReadFile(ExecPath()), "a\n");
+  EXPECT_EQ(ReadFile(DayPath()), "a\n");
   EXPECT_FALSE(WasWritten(MainPath()));
 }
 
@@ -131,7 +131,7 @@ TEST_F(LinksTest, ExchangingRepeatedMainTextsMovesTheLinkToTheNewFirst) {
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{3, 1}}));
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}}));
   EXPECT_EQ(ReadFile(MainPath()), "# three\na\nb\n# one\na\n");
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
   EXPECT_THAT(logs_, IsEmpty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(LinksTest, ExchangingDayTasksWritesOnlyTheDayList) {
 
   EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(2, 1));
   ExpectLinksFollowNestedScan(todos);
-  EXPECT_EQ(ReadFile(ExecPath()), "# before b\nb\na\n");
+  EXPECT_EQ(ReadFile(DayPath()), "# before b\nb\na\n");
   EXPECT_FALSE(WasWritten(MainPath()));
 }
 
@@ -156,7 +156,7 @@ TEST_F(LinksTest, ExchangeOutsideTheListChangesNothing) {
 
   EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 2));
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 TEST_F(LinksTest, ChangingATextKeepsTheLinkAndRenamesTheTwin) {
@@ -176,7 +176,7 @@ struct TwinCase {
   const char* name;
   const char* main;
   const char* day;
-  LinkMap execToMain;
+  LinkMap dayToMain;
 };
 
 void PrintTo(const TwinCase& c, std::ostream* out) {
@@ -188,7 +188,7 @@ class TwinChoiceTest : public TodosTest, public ::testing::WithParamInterface<Tw
 TEST_P(TwinChoiceTest, EqualTaskIsPreferredToTheFirst) {
   Seed(GetParam().main, GetParam().day);
   Todos todos = LoadAndAge();
-  EXPECT_EQ(todos.Links(Side::Day), GetParam().execToMain);
+  EXPECT_EQ(todos.Links(Side::Day), GetParam().dayToMain);
   EXPECT_FALSE(WasWritten(MainPath()));
 }
 

@@ -20,25 +20,25 @@ TEST_F(LoadListsTest, MissingFilesLoadEmptyAndTheFirstWritesCreateThem) {
   ASSERT_TRUE(todos.LoadLists(kStartup).ok());
 
   EXPECT_EQ(todos.Path(Side::Main), MainPath());
-  EXPECT_EQ(todos.Path(Side::Day), ExecPath());
+  EXPECT_EQ(todos.Path(Side::Day), DayPath());
   EXPECT_TRUE(todos.List(Side::Main).empty());
   EXPECT_TRUE(todos.List(Side::Day).empty());
   EXPECT_TRUE(todos.Links(Side::Main).empty());
   EXPECT_TRUE(todos.Links(Side::Day).empty());
   EXPECT_FALSE(std::filesystem::exists(MainPath()));
-  EXPECT_FALSE(std::filesystem::exists(ExecPath()));
+  EXPECT_FALSE(std::filesystem::exists(DayPath()));
   EXPECT_TRUE(std::filesystem::is_directory(JoinPath(dir_, "exec")));
 
   auto mainID = todos.AddTask(Side::Main, "first");
   ASSERT_TRUE(mainID.ok()) << mainID.error().message;
   EXPECT_EQ(*mainID, 1);
   EXPECT_EQ(ReadFile(MainPath()), "first\n");
-  EXPECT_FALSE(std::filesystem::exists(ExecPath()));
+  EXPECT_FALSE(std::filesystem::exists(DayPath()));
 
-  auto execID = todos.AddTask(Side::Day, "first");
-  ASSERT_TRUE(execID.ok()) << execID.error().message;
-  EXPECT_EQ(*execID, 1);
-  EXPECT_EQ(ReadFile(ExecPath()), "first\n");
+  auto dayID = todos.AddTask(Side::Day, "first");
+  ASSERT_TRUE(dayID.ok()) << dayID.error().message;
+  EXPECT_EQ(*dayID, 1);
+  EXPECT_EQ(ReadFile(DayPath()), "first\n");
 }
 
 TEST_F(LoadListsTest, NumbersTasksInFileOrderAndLinksTwinsWithoutWriting) {
@@ -53,7 +53,7 @@ TEST_F(LoadListsTest, NumbersTasksInFileOrderAndLinksTwinsWithoutWriting) {
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{3, 1}, {1, 2}}));
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 1}}));
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
   EXPECT_THAT(logs_, IsEmpty());
 }
 
@@ -98,7 +98,7 @@ TEST_F(LoadListsTest, DayTaskMissingFromMainListIsCopiedThereWithAllItsFields) {
   EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{2, 1}, {1, 2}}));
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 2}, {2, 1}}));
   EXPECT_EQ(ReadFile(MainPath()), mainBytes + std::string(dayTask.Original.view()) + "\n");
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 TEST_F(LoadListsTest, RepeatedMissingDayTextIsCopiedOnceAndBothLinkToTheCopy) {
@@ -125,7 +125,7 @@ TEST_F(LoadListsTest, MissingMainFileIsCreatedWhenTheDayListNeedsTwins) {
 TEST_F(LoadListsTest, BrokenMainListFailsBeforeTheDayListAndWritesNothing) {
   // A line longer than a list may hold is the one fault of a file's bytes that stops a load.
   Seed("a\nb\n" + std::string(70000, 'x') + "\n", "not on the main list\n");
-  const auto execBytes = ReadFile(ExecPath());
+  const auto dayBytes = ReadFile(DayPath());
   Todos todos(dir_);
   tasks::Status loaded = todos.LoadLists(kStartup);
 
@@ -138,8 +138,8 @@ TEST_F(LoadListsTest, BrokenMainListFailsBeforeTheDayListAndWritesNothing) {
   EXPECT_TRUE(todos.Links(Side::Main).empty());
   EXPECT_TRUE(todos.Links(Side::Day).empty());
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
-  EXPECT_EQ(ReadFile(ExecPath()), execBytes);
+  EXPECT_FALSE(WasWritten(DayPath()));
+  EXPECT_EQ(ReadFile(DayPath()), dayBytes);
   EXPECT_THAT(logs_, IsEmpty());
 }
 
@@ -160,14 +160,14 @@ TEST_F(LoadListsTest, BrokenDayListKeepsTheMainListAndWritesNothing) {
   tasks::Status loaded = todos.LoadLists(kStartup);
 
   ASSERT_FALSE(loaded.ok());
-  EXPECT_THAT(loaded.error().message, StartsWith(ExecPath() + ":2: "));
+  EXPECT_THAT(loaded.error().message, StartsWith(DayPath() + ":2: "));
   EXPECT_EQ(todos.Path(Side::Main), MainPath());
   EXPECT_TRUE(todos.Path(Side::Day).empty());
   EXPECT_TRUE(todos.List(Side::Day).empty());
   EXPECT_TRUE(todos.Links(Side::Main).empty());
   EXPECT_TRUE(todos.Links(Side::Day).empty());
   EXPECT_FALSE(std::filesystem::exists(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
   EXPECT_THAT(logs_, IsEmpty());
 
   // Nothing can be written to a day list that has no path.
@@ -178,13 +178,13 @@ TEST_F(LoadListsTest, BrokenDayListKeepsTheMainListAndWritesNothing) {
 
 TEST_F(LoadListsTest, DayListPathThatIsADirectoryFailsUnchanged) {
   Seed("a\n", std::nullopt);
-  const std::string execPath = ExecPath();
-  std::filesystem::create_directory(execPath);
+  const std::string dayPath = DayPath();
+  std::filesystem::create_directory(dayPath);
   Todos todos(dir_);
   tasks::Status loaded = todos.LoadLists(kStartup);
 
   ASSERT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.error().message, execPath + " exists and is a directory");
+  EXPECT_EQ(loaded.error().message, dayPath + " exists and is a directory");
   EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a"));
   EXPECT_TRUE(todos.Path(Side::Day).empty());
   EXPECT_FALSE(WasWritten(MainPath()));
@@ -195,9 +195,9 @@ TEST_F(LoadListsTest, StoreThatNeverLoadedCannotWrite) {
   auto main = todos.AddTask(Side::Main, "a");
   ASSERT_FALSE(main.ok());
   EXPECT_EQ(main.error().message, "main list has no file to write to");
-  auto exec = todos.AddTask(Side::Day, "a");
-  ASSERT_FALSE(exec.ok());
-  EXPECT_EQ(exec.error().message, "exec list has no file to write to");
+  auto day = todos.AddTask(Side::Day, "a");
+  ASSERT_FALSE(day.ok());
+  EXPECT_EQ(day.error().message, "day list has no file to write to");
   EXPECT_FALSE(std::filesystem::exists(MainPath()));
 }
 

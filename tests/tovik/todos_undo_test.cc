@@ -24,7 +24,7 @@ class UndoTest : public TodosTest {
 
   // Both files' bytes (or "<none>").
   std::pair<std::string, std::string> Files() const {
-    return {ReadFile(MainPath()).value_or("<none>"), ReadFile(ExecPath()).value_or("<none>")};
+    return {ReadFile(MainPath()).value_or("<none>"), ReadFile(DayPath()).value_or("<none>")};
   }
 
   // The notices the store gave, in order.

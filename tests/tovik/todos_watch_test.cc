@@ -263,7 +263,7 @@ TEST_F(WatchTest, ReloadRenumbersAndRelinksBothLists) {
   // Both files at once; the new day list has a task that is on no main-list task, so the
   // relinking gives it a twin and writes the main list, over the version it has just read.
   ReplaceByRename(MainPath(), "zulu\nalpha\n");
-  ReplaceByRename(ExecPath(), "yankee\nzulu\n");
+  ReplaceByRename(DayPath(), "yankee\nzulu\n");
   TakeEvents();
   logs_.clear();
   ASSERT_TRUE(todos.CheckForChanges());
@@ -276,12 +276,12 @@ TEST_F(WatchTest, ReloadRenumbersAndRelinksBothLists) {
       logs_,
       ElementsAre(HasSubstr("error: exec list task \"yankee\" not found in main list; adding")));
   EXPECT_EQ(ReadFile(MainPath()), "zulu\nalpha\nyankee\n");
-  EXPECT_EQ(ReadFile(ExecPath()), "yankee\nzulu\n");
+  EXPECT_EQ(ReadFile(DayPath()), "yankee\nzulu\n");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
   EXPECT_THAT(
       TakeEvents(),
       ElementsAre("Reloaded main: reloaded todo.txt: changed by another program",
-                  "Reloaded exec: reloaded " + ExecPath().substr(ExecPath().rfind('/') + 1) +
+                  "Reloaded exec: reloaded " + DayPath().substr(DayPath().rfind('/') + 1) +
                       ": changed by another program",
                   "Saved main: " + MainPath()));
 }
@@ -295,7 +295,7 @@ TEST_F(WatchTest, NothingChangedNothingHappens) {
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(todos.CheckForChanges());
   EXPECT_THAT(TakeEvents(), IsEmpty());
   EXPECT_FALSE(WasWritten(MainPath()));
-  EXPECT_FALSE(WasWritten(ExecPath()));
+  EXPECT_FALSE(WasWritten(DayPath()));
 }
 
 // A sync tool replacing a file may take it away for a moment. Until it is back the store
@@ -361,7 +361,7 @@ void PrintTo(const BrokenCase& c, std::ostream* out) {
 
 class BrokenVersionTest : public WatchTest, public ::testing::WithParamInterface<BrokenCase> {
  protected:
-  std::string Path() { return GetParam().main ? MainPath() : ExecPath(); }
+  std::string Path() { return GetParam().main ? MainPath() : DayPath(); }
   const char* Side() const { return GetParam().main ? "main" : "exec"; }
   const tasks::TodoTaskList& List(const Todos& todos) const {
     return GetParam().main ? todos.List(Side::Main) : todos.List(Side::Day);
@@ -489,10 +489,10 @@ TEST_F(WatchTest, ChangeOfOursWaitingIsNotReloadedOverAndTheOtherVersionIsKept) 
   Seed(kBefore, "alpha\n");
   Todos todos = Load();
   TakeEvents();
-  const std::string execDir = JoinPath(dir_, "exec");
+  const std::string dayDir = JoinPath(dir_, "exec");
   const std::string away = JoinPath(dir_, "exec.away");
-  ASSERT_EQ(std::rename(execDir.c_str(), away.c_str()), 0);
-  WriteBytes(execDir, "a file in the way\n");
+  ASSERT_EQ(std::rename(dayDir.c_str(), away.c_str()), 0);
+  WriteBytes(dayDir, "a file in the way\n");
 
   auto added = todos.AddTask(Side::Day, "bravo");
   ASSERT_FALSE(added.ok());
@@ -500,24 +500,24 @@ TEST_F(WatchTest, ChangeOfOursWaitingIsNotReloadedOverAndTheOtherVersionIsKept) 
   EXPECT_THAT(TakeEvents(), ElementsAre(StartsWith("SaveFailed exec: not saved: ")));
   EXPECT_FALSE(todos.CheckForChanges());  // the file cannot be looked at: wait
 
-  ASSERT_EQ(::unlink(execDir.c_str()), 0);
-  ASSERT_EQ(std::rename(away.c_str(), execDir.c_str()), 0);
+  ASSERT_EQ(::unlink(dayDir.c_str()), 0);
+  ASSERT_EQ(std::rename(away.c_str(), dayDir.c_str()), 0);
   const std::string theirs = "charlie\n";
-  ReplaceByRename(ExecPath(), theirs);
+  ReplaceByRename(DayPath(), theirs);
 
   for (int i = 0; i < 2; ++i) EXPECT_FALSE(todos.CheckForChanges());
   EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("alpha", "bravo"));
-  EXPECT_EQ(ReadFile(ExecPath()), theirs);
+  EXPECT_EQ(ReadFile(DayPath()), theirs);
   EXPECT_THAT(TakeEvents(), IsEmpty());
 
   (void)SetCompleted(todos, Side::Day, 1, true);
-  auto copies = ConflictCopies(ExecPath());
+  auto copies = ConflictCopies(DayPath());
   ASSERT_THAT(copies, SizeIs(1));
   EXPECT_EQ(ReadFile(copies[0]), theirs);
-  EXPECT_EQ(ReadFile(ExecPath()), "x alpha\nbravo\n");
+  EXPECT_EQ(ReadFile(DayPath()), "x alpha\nbravo\n");
   // The twin on the main list is completed too.
-  EXPECT_THAT(TakeEvents(), ElementsAre("Conflict exec: " + ConflictNotice(ExecPath(), copies[0]),
-                                        "Saved exec: " + ExecPath(), "Saved main: " + MainPath()));
+  EXPECT_THAT(TakeEvents(), ElementsAre("Conflict exec: " + ConflictNotice(DayPath(), copies[0]),
+                                        "Saved exec: " + DayPath(), "Saved main: " + MainPath()));
   EXPECT_FALSE(todos.CheckForChanges());
 }
 

@@ -264,7 +264,7 @@ TEST_F(CommandLineBinaryTest, UnusableDirectoryStopsTheStartUp) {
        {},
        {"TODO_DIR=" + tmp_ + "/missing/todo"},
        "tvk: mkdir " + tmp_ + "/missing/todo: no such file or directory\n"},
-      {"ExecIsAFile",
+      {"DayFolderIsAFile",
        {tmp_ + "/todo"},
        {"HOME=" + home_},
        "tvk: " + tmp_ + "/todo/exec exists and is not a directory\n"},

@@ -23,7 +23,7 @@ Stamp StampOf(const std::string& path) {
 class CommandTest : public UiFixture {
  protected:
   Stamp MainStamp() const { return StampOf(mainPath_.string()); }
-  Stamp DayStamp() const { return StampOf(execPath_); }
+  Stamp DayStamp() const { return StampOf(dayPath_); }
 };
 
 TEST_F(CommandTest, JAndKSelectWithinBoundsAndAreAlwaysConsumed) {

@@ -47,12 +47,12 @@ class UiFixture : public ::testing::Test {
     fs::create_directory(dir_ / "exec");
     // Noon of a fixed day: the day list's name does not depend on when the test runs.
     startup_ = std::chrono::system_clock::from_time_t(1797508800);  // 2026-12-17 12:00 UTC
-    auto execPath = tovik::getExecPath(dir_.string(), startup_);
-    ASSERT_TRUE(execPath.ok());
-    execPath_ = *execPath;
+    auto dayPath = tovik::getDayPath(dir_.string(), startup_);
+    ASSERT_TRUE(dayPath.ok());
+    dayPath_ = *dayPath;
     mainPath_ = dir_ / "todo.txt";
     if (!mainList.empty()) WriteFile(mainPath_, mainList);
-    if (!dayList.empty()) WriteFile(execPath_, dayList);
+    if (!dayList.empty()) WriteFile(dayPath_, dayList);
     tovik::SetLogSinkForTesting([this](std::string_view line) { log_.emplace_back(line); });
 
     todos_ = std::make_unique<tovik::Todos>(dir_.string());
@@ -110,8 +110,8 @@ class UiFixture : public ::testing::Test {
   }
 
   std::string MainFile() const { return ReadFile(mainPath_); }
-  std::string DayFile() const { return ReadFile(execPath_); }
-  bool DayFileExists() const { return fs::exists(execPath_); }
+  std::string DayFile() const { return ReadFile(dayPath_); }
+  bool DayFileExists() const { return fs::exists(dayPath_); }
   bool MainFileExists() const { return fs::exists(mainPath_); }
 
   int MainRow() const { return ui_->pane(tovik::Side::Main).widget()->GetSelection().row; }
@@ -123,7 +123,7 @@ class UiFixture : public ::testing::Test {
 
   fs::path dir_;
   fs::path mainPath_;
-  std::string execPath_;
+  std::string dayPath_;
   std::chrono::system_clock::time_point startup_;
   tui::Application::Clock::time_point clock_ = tui::Application::Clock::now();
   std::vector<std::string> log_;
