@@ -200,6 +200,8 @@ void SetDueDate(UI& ui, Side side) {
   Prompt::Options options;
   options.title = " Due date ";
   options.initial = task->DueDate.empty() ? "" : tasks::FormatDate(task->DueDate);
+  // A date is one value: what is typed replaces it, as a new date is what d is mostly for.
+  options.selectAll = true;
   options.check = [&ui](const std::string& typed) -> std::optional<std::string> {
     tasks::Result<tasks::Date> due = ParseDueDate(typed, ui.today());
     if (due) return std::nullopt;
