@@ -1,9 +1,12 @@
-// Every key command as a user's session with the real program: the lists before, the keys,
-// and both files and the screen after. Terminal 80x24: day tasks from row 1, main tasks
-// from row 9.
+// The key commands as a user's sessions with the real program: the lists before, the keys,
+// then both files' bytes, the whole screen and the rows drawn selected after. What a key
+// does to the store alone is tested in-process (tests/tvk/ui_commands_test.cc); these keep
+// what needs the program: the files on disk, the terminal's bytes and the drawn screen.
+// Terminal 60x12: the day pane has rows 1-2 for tasks, the main pane rows 5-10; the pane
+// with the focus has the double border.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "tests/e2e/session.h"
@@ -11,158 +14,517 @@
 namespace tvk::e2e {
 namespace {
 
+constexpr int kCols = 60;
+constexpr int kRows = 12;
 constexpr const char* kNoFile = "<no file>";
 
-struct Scenario {
+struct CommandSession {
   const char* name;
   const char* main;  // "" writes no file
   const char* day;
   std::vector<const char*> steps;  // each sent at once, then the screen settles
   const char* mainAfter;
   const char* dayAfter;
-  // Text expected on a row after the last step (row, text), if any.
-  std::optional<std::pair<int, const char*>> shows = std::nullopt;
+  std::vector<const char*> screen;  // every row
+  std::vector<int> selected;        // the rows drawn selected, in both panes
 };
 
-class CommandSession : public Session, public ::testing::WithParamInterface<Scenario> {};
-
-TEST_P(CommandSession, Runs) {
-  const Scenario& s = GetParam();
-  Start(s.main, s.day);
-  for (const char* step : s.steps) Keys(step);
-  EXPECT_EQ(MainExists() ? MainFile() : kNoFile, s.mainAfter);
-  EXPECT_EQ(DayExists() ? DayFile() : kNoFile, s.dayAfter);
-  if (s.shows) {
-    EXPECT_NE(Row(s.shows->first).find(s.shows->second), std::string::npos) << term_->ScreenText();
-  }
-  EXPECT_FALSE(term_->exited());
+void PrintTo(const CommandSession& s, std::ostream* out) {
+  *out << s.name;
 }
 
-std::string Name(const ::testing::TestParamInfo<Scenario>& info) {
-  return info.param.name;
+// The rows as the source writes them: a difference shows both screens ready to read.
+std::string Listed(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += "    \"" + row + "\",\n";
+  return text;
+}
+
+class Commands : public Session, public ::testing::WithParamInterface<CommandSession> {};
+
+TEST_P(Commands, Run) {
+  const CommandSession& s = GetParam();
+  Start(s.main, s.day, kCols, kRows);
+  for (const char* step : s.steps) Keys(step);
+  EXPECT_EQ(MainExists() ? MainFile() : kNoFile, WithDates(s.mainAfter));
+  EXPECT_EQ(DayExists() ? DayFile() : kNoFile, WithDates(s.dayAfter));
+  std::vector<std::string> expected;
+  for (const char* row : s.screen) expected.push_back(WithDates(row));
+  const std::vector<std::string> shown = Screen();
+  if (shown != expected) {
+    ADD_FAILURE() << "--- screen\n" << Listed(shown) << "--- expected\n" << Listed(expected);
+  }
+  EXPECT_EQ(SelectedRows(), s.selected);
+  ExpectQuitBy("q");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, CommandSession,
+    Sessions, Commands,
     ::testing::Values(
-        // Selecting and moving.
-        Scenario{"j_k_stay_in_bounds", "a\nb\n", "", {"kjjjx"}, "a\nx b\n", kNoFile},
-        Scenario{"J_moves_down_and_follows",
-                 "a\nb\nc\n",
-                 "",
-                 {"JJJ"},
-                 "b\nc\na\n",
-                 kNoFile,
-                 std::pair{11, "a"}},
-        Scenario{"K_on_first_row_does_nothing", "a\nb\n", "", {"Kx"}, "x a\nb\n", kNoFile},
-        Scenario{"K_moves_up", "a\nb\n", "", {"jK"}, "b\na\n", kNoFile},
-        Scenario{"J_in_day_pane", "a\nb\n", "a\nb\n", {"<tab>J"}, "a\nb\n", "b\na\n"},
-        // Priorities.
-        Scenario{"plus_twice", "t\n", "", {"++"}, "(G) t\n", kNoFile},
-        Scenario{"plus_on_A_stays_A", "(A) t\n", "", {"+"}, "(A) t\n", kNoFile},
-        Scenario{"minus_from_none_to_B", "t\n", "", {"--"}, "(B) t\n", kNoFile},
-        Scenario{"minus_on_H_stays_H", "(H) t\n", "", {"-"}, "(H) t\n", kNoFile},
-        Scenario{"priority_carried_to_twin", "t\n", "t\n", {"+"}, "(H) t\n", "(H) t\n"},
-        // Completion.
-        Scenario{
-            "x_marks_both_twins", "o\nt\n", "t\n", {"jx"}, "o\nx t\n", "x t\n", std::pair{1, "✓"}},
-        Scenario{"x_twice_clears_both", "t\n", "t\n", {"xx"}, "t\n", "t\n"},
-        Scenario{"x_from_day_leaves_the_twins_priority",
-                 "(B) t\n",
-                 "(D) t\n",
-                 {"<tab>x"},
-                 "x (B) t\n",
-                 "x (D) t\n"},
-        // c, p and d edit nothing.
-        Scenario{"c_p_d_write_nothing", "t @a\n", "", {"cpd"}, "t @a\n", kNoFile},
-        // Editing.
-        Scenario{"edit_task_and_twin",
-                 "(A) old @c\n",
-                 "(A) old\n",
-                 {"e", "<backspace><backspace><backspace>new<ret>"},
-                 "(A) new @c\n",
-                 "(A) new\n",
-                 std::pair{9, "new"}},
-        Scenario{"enter_edits_too", "old\n", "", {"<ret>", "!<ret>"}, "old!\n", kNoFile},
-        Scenario{
-            "edit_escape_changes_nothing", "old\n", "", {"e", "zzz", "<esc>"}, "old\n", kNoFile},
-        Scenario{"edit_from_day_pane",
-                 "x\nold\n",
-                 "old\n",
-                 {"<tab>e", "<backspace>D<ret>"},
-                 "x\nolD\n",
-                 "olD\n"},
-        // Copy to the day list.
-        Scenario{"space_copies_and_walks_down",
-                 "(B) a\nb\nc\n",
-                 "",
-                 {"  "},
-                 "(B) a\nb\nc\n",
-                 "(B) a\nb\n",
-                 std::pair{2, "b"}},
-        Scenario{"space_from_day_pane_copies_main_selection",
-                 "a\nb\n",
-                 "b\n",
-                 {"<tab> "},
-                 "a\nb\n",
-                 "b\na\n"},
-        Scenario{"space_on_task_already_there", "a\nb\n", "a\n", {" x"}, "a\nx b\n", "a\n"},
-        Scenario{"space_on_last_row_stays", "a\nb\n", "", {"j  "}, "a\nb\n", "b\n"},
-        // Deleting.
-        Scenario{"D_on_day_pane_keeps_main", "a\nb\n", "a\nb\n", {"<tab>D"}, "a\nb\n", "b\n"},
-        Scenario{"delete_key_on_day_pane", "a\nb\n", "a\nb\n", {"<tab><del>"}, "a\nb\n", "b\n"},
-        Scenario{
-            "D_on_main_removes_twin", "a\nb\n", "b\na\n", {"D"}, "b\n", "b\n", std::pair{1, "b"}},
-        Scenario{"delete_key_on_main", "a\nb\n", "", {"<del>"}, "b\n", kNoFile},
-        Scenario{"after_deleting_last_row_row_commands_wait",
-                 "a\nb\n",
-                 "",
-                 {"jD", "x+-JK D<del>", "e"},
-                 "a\n",
-                 kNoFile},
-        Scenario{"k_after_deleting_last_row_selects_new_last",
-                 "a\nb\nc\n",
-                 "",
-                 {"jjD", "kx"},
-                 "a\nx b\n",
-                 kNoFile},
-        // New tasks.
-        Scenario{"n_on_main_pane",
-                 "a\n",
-                 "",
-                 {"n", "new one<ret>"},
-                 "a\nnew one\n",
-                 kNoFile,
-                 std::pair{10, "new one"}},
-        Scenario{"n_on_day_pane_adds_to_both",
-                 "a\n",
-                 "",
-                 {"<tab>n", "both<ret>"},
-                 "a\nboth\n",
-                 "both\n"},
-        Scenario{"n_on_day_pane_with_existing_text",
-                 "a\nb\n",
-                 "",
-                 {"<tab>n", "b<ret>"},
-                 "a\nb\n",
-                 "b\n"},
-        Scenario{"n_with_empty_text_adds_nothing", "a\n", "", {"n", "<ret>"}, "a\n", kNoFile},
-        // Keys that are no command pass on, or do nothing.
-        Scenario{"unbound_keys_pass_on", "a\nb\n", "", {"ENQ", "Gx"}, "a\nx b\n", kNoFile},
-        Scenario{
-            "ctrl_letters_are_their_letters", "a\nb\n", "", {"<c-j><c-x>"}, "a\nx b\n", kNoFile}),
-    Name);
+        // Moving: the selection goes with the task, and the twin's with it.
+        CommandSession{"J_follows_the_task_to_the_last_row",
+                       "a\nb\nc\n",
+                       "",
+                       {"JJJ"},
+                       "b\nc\na\n",
+                       kNoFile,
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║   b                                                      ║",
+                           "║   c                                                      ║",
+                           "║   a                                                      ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {7}},
+        CommandSession{"K_moves_up_and_the_twin_stays_selected",
+                       "a\nb\nc\n",
+                       "b\n",
+                       {"jK"},
+                       "b\na\nc\n",
+                       "b\n",
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│   b                                                      │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║   b                                                      ║",
+                           "║   a                                                      ║",
+                           "║   c                                                      ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {1, 5}},
+        CommandSession{"J_in_the_day_pane_moves_only_the_day_task",
+                       "a\nb\n",
+                       "a\nb\n",
+                       {"<tab>J"},
+                       "a\nb\n",
+                       "b\na\n",
+                       {
+                           "╔ Day List ════════════════════════════════════════════════╗",
+                           "║   b                                                      ║",
+                           "║   a                                                      ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                           "┌ Main List ───────────────────────────────────────────────┐",
+                           "│   a                                                      │",
+                           "│   b                                                      │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                       },
+                       {2, 5}},
+        // Priorities: the letters stop at A and H; the twin gets the same letter.
+        CommandSession{"plus_on_A_stays_A",
+                       "(A) t\n",
+                       "",
+                       {"+"},
+                       "(A) t\n",
+                       kNoFile,
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║  A t                                                     ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {5}},
+        CommandSession{"minus_on_H_stays_H_on_both_twins",
+                       "(H) t\n",
+                       "(H) t\n",
+                       {"-"},
+                       "(H) t\n",
+                       "(H) t\n",
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│  H t                                                     │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║  H t                                                     ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {1, 5}},
+        CommandSession{"priority_carried_to_the_twin",
+                       "t\n",
+                       "t\n",
+                       {"+"},
+                       "(H) t\n",
+                       "(H) t\n",
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│  H t                                                     │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║  H t                                                     ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {1, 5}},
+        // Completion: a task with a creation date gets today's date, on the twin too.
+        CommandSession{"x_marks_both_twins",
+                       "o\nt\n",
+                       "t\n",
+                       {"jx"},
+                       "o\nx t\n",
+                       "x t\n",
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│✓  t                                                      │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║   o                                                      ║",
+                           "║✓  t                                                      ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {1, 6}},
+        CommandSession{"x_on_a_task_with_a_creation_date_writes_today",
+                       "2026-01-02 t @c\n",
+                       "2026-01-02 t\n",
+                       {"<tab>x"},
+                       "x {today} 2026-01-02 t @c\n",
+                       "x {today} 2026-01-02 t\n",
+                       {
+                           "╔ Day List ════════════════════════════════════════════════╗",
+                           "║✓  t                                                      ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                           "┌ Main List ───────────────────────────────────────────────┐",
+                           "│✓  t                                                    c │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                       },
+                       {1, 5}},
+        CommandSession{"x_again_drops_the_completion_date",
+                       "x 2026-01-03 2026-01-02 t\n",
+                       "",
+                       {"x"},
+                       "2026-01-02 t\n",
+                       kNoFile,
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║   t                                                      ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {5}},
+        // Editing: the typed text is read as a line; the twin gets what it set, not the task's own
+        // contexts.
+        CommandSession{"edit_with_typed_front_fields_reaches_the_twin",
+                       "old @c\nother\n",
+                       "old\n",
+                       {"e", "<c-u>(B) 2026-01-05 new @work due:2027-01-05<ret>"},
+                       "(B) 2026-01-05 new @c @work due:2027-01-05\nother\n",
+                       "(B) 2026-01-05 new @work due:2027-01-05\n",
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│  B new                                   work  2027-01-05│",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║  B new                                c, work  2027-01-05║",
+                           "║    other                                                 ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {1, 5}},
+        CommandSession{"edit_typed_x_completes_with_today",
+                       "2026-01-02 call\n",
+                       "",
+                       {"e", "<home>x <ret>"},
+                       "x {today} 2026-01-02 call\n",
+                       kNoFile,
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║✓  call                                                   ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {5}},
+        CommandSession{"edit_from_the_day_pane",
+                       "x\nold\n",
+                       "old\n",
+                       {"<tab>e", "<backspace>D<ret>"},
+                       "x\nolD\n",
+                       "olD\n",
+                       {
+                           "╔ Day List ════════════════════════════════════════════════╗",
+                           "║   olD                                                    ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                           "┌ Main List ───────────────────────────────────────────────┐",
+                           "│   x                                                      │",
+                           "│   olD                                                    │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                       },
+                       {1, 5}},
+        // Space: the day list gets the line with every field, and the main selection walks down.
+        CommandSession{"space_copies_every_field_and_walks_down",
+                       "(B) 2026-01-02 call Bob @phone +job due:2027-01-05 k:v\nnext\n",
+                       "",
+                       {" "},
+                       "(B) 2026-01-02 call Bob @phone +job due:2027-01-05 k:v\nnext\n",
+                       "(B) 2026-01-02 call Bob @phone +job due:2027-01-05 k:v\n",
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│  B call Bob                          phone job 2027-01-05│",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║  B call Bob                          phone job 2027-01-05║",
+                           "║    next                                                  ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {1, 6}},
+        // Deleting: from the main pane the twin goes too; from the day pane only the day task.
+        CommandSession{"D_on_the_main_pane_removes_the_twin",
+                       "a\nb\n",
+                       "b\na\n",
+                       {"D"},
+                       "b\n",
+                       "b\n",
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│   b                                                      │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║   b                                                      ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {1, 5}},
+        CommandSession{"delete_key_on_the_day_pane_keeps_the_main_task",
+                       "a\nb\n",
+                       "a\nb\n",
+                       {"<tab><del>"},
+                       "a\nb\n",
+                       "b\n",
+                       {
+                           "╔ Day List ════════════════════════════════════════════════╗",
+                           "║   b                                                      ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                           "┌ Main List ───────────────────────────────────────────────┐",
+                           "│   a                                                      │",
+                           "│   b                                                      │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                       },
+                       {1, 5}},
+        // New tasks: the line as typed; from the day pane on both lists.
+        CommandSession{"n_on_the_main_pane_writes_the_line_as_typed",
+                       "a\n",
+                       "",
+                       {"n", "(B) call mom @phone due:2027-01-05<ret>"},
+                       "a\n(B) call mom @phone due:2027-01-05\n",
+                       kNoFile,
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║    a                                                     ║",
+                           "║  B call mom                             phone  2027-01-05║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {5}},
+        CommandSession{"n_on_the_day_pane_adds_to_both",
+                       "a\n",
+                       "",
+                       {"<tab>n", "both<ret>"},
+                       "a\nboth\n",
+                       "both\n",
+                       {
+                           "╔ Day List ════════════════════════════════════════════════╗",
+                           "║   both                                                   ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                           "┌ Main List ───────────────────────────────────────────────┐",
+                           "│   a                                                      │",
+                           "│   both                                                   │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                       },
+                       {1, 5}},
+        // No key: a day task whose twin is missing goes back on the main list at start.
+        CommandSession{"a_missing_twin_is_restored_at_start",
+                       "a\n",
+                       "b\n",
+                       {},
+                       "a\nb\n",
+                       "b\n",
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│   b                                                      │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║   a                                                      ║",
+                           "║   b                                                      ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {1, 5}},
+        // A control letter's byte runs the letter's command.
+        CommandSession{"ctrl_letters_are_their_letters",
+                       "a\nb\n",
+                       "",
+                       {"<c-j><c-x>"},
+                       "a\nx b\n",
+                       kNoFile,
+                       {
+                           "┌ Day List ────────────────────────────────────────────────┐",
+                           "│                                                          │",
+                           "│                                                          │",
+                           "└──────────────────────────────────────────────────────────┘",
+                           "╔ Main List ═══════════════════════════════════════════════╗",
+                           "║   a                                                      ║",
+                           "║✓  b                                                      ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "║                                                          ║",
+                           "╚══════════════════════════════════════════════════════════╝",
+                       },
+                       {6}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
+// c, p and d open their prompt; dismissed with Escape, what was typed there is dropped:
+// nothing is written and the screen, the selection included, is as it was.
+struct DismissedCase {
+  const char* name;
+  const char* pane;   // keys before the command: "" or "<tab>"
+  const char* key;    // the command
+  const char* title;  // the prompt's
+  const char* typed;  // an answer that would change the task
+  const char* shown;  // how the prompt shows it
+};
+
+void PrintTo(const DismissedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Dismissed : public Session, public ::testing::WithParamInterface<DismissedCase> {};
+
+TEST_P(Dismissed, WritesNothingAndLeavesTheScreen) {
+  const DismissedCase& c = GetParam();
+  const std::string mainList = "call Bob @phone +job due:2027-01-05\nother\n";
+  const std::string dayList = "call Bob @phone\n";
+  Start(mainList, dayList, kCols, kRows);
+  if (*c.pane) Keys(c.pane);
+  const std::vector<std::string> before = Screen();
+  const std::vector<int> selected = SelectedRows();
+  Keys(c.key);
+  Keys(c.typed);
+  EXPECT_TRUE(term_->Find(c.title)) << term_->ScreenText();
+  EXPECT_TRUE(term_->Find(c.shown)) << term_->ScreenText();
+  Keys("<esc>");
+  EXPECT_EQ(MainFile(), mainList);
+  EXPECT_EQ(DayFile(), dayList);
+  const std::vector<std::string> after = Screen();
+  if (after != before) {
+    ADD_FAILURE() << "--- screen\n" << Listed(after) << "--- before\n" << Listed(before);
+  }
+  EXPECT_EQ(SelectedRows(), selected);
+  ExpectQuitBy("q");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, Dismissed,
+    ::testing::Values(DismissedCase{"contexts", "", "c", " Contexts ", " @home", "@phone @home"},
+                      DismissedCase{"projects_from_the_day_pane", "<tab>", "p", " Projects ",
+                                    "<a-a><backspace>garden", "garden"},
+                      DismissedCase{"due_date", "", "d", " Due date ", "<a-a>tomorrow",
+                                    "tomorrow"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-Q arrives as its byte: the terminal's flow control must not swallow it.
 TEST_F(Session, CtrlQQuits) {
   Start("a\n", "");
   ExpectQuitBy("<c-q>");
-}
-
-TEST_F(Session, AMissingTwinIsRestoredAtStart) {
-  Start("a\n", "b\n");
-  EXPECT_EQ(MainFile(), "a\nb\n");
-  EXPECT_NE(Row(10).find("b"), std::string::npos) << term_->ScreenText();
-  ExpectQuitBy("q");
 }
 
 }  // namespace

@@ -4,13 +4,10 @@
 // status line is on the main pane's bottom border (row 11).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-#include "tasks/date.h"
 #include "tests/e2e/session.h"
-#include "tovik/local_date.h"
 
 namespace tvk::e2e {
 namespace {
@@ -19,23 +16,6 @@ using test::TermColor;
 
 constexpr int kCols = 60;
 constexpr int kRows = 12;
-
-// Dates from today, as the program reads "tomorrow" and "+N".
-std::string InDays(int days) {
-  const auto when = std::chrono::system_clock::now() + std::chrono::hours(24 * days);
-  return tasks::FormatDate(tovik::LocalDate(when));
-}
-
-// Text in a session's expected screen or files that stands for a date from today.
-std::string WithDates(std::string text) {
-  for (const auto& [mark, days] :
-       {std::pair{"{today}", 0}, std::pair{"{tomorrow}", 1}, std::pair{"{in 3 days}", 3}}) {
-    for (size_t at; (at = text.find(mark)) != std::string::npos;) {
-      text.replace(at, std::string_view(mark).size(), InDays(days));
-    }
-  }
-  return text;
-}
 
 struct EditorSession {
   const char* name;

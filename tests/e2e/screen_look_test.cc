@@ -17,12 +17,6 @@ using test::TermColor;
 
 class ScreenLook : public Session {
  protected:
-  // Every row of the screen, trailing blanks dropped.
-  std::vector<std::string> Screen() const {
-    std::vector<std::string> rows;
-    for (int y = 0; y < term_->rows(); ++y) rows.push_back(Row(y));
-    return rows;
-  }
   // The whole screen, row by row; a difference shows both screens as they read.
   void ExpectScreen(const std::vector<std::string>& want) const {
     const std::vector<std::string> got = Screen();

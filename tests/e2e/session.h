@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/pty_terminal.h"
 #include "tests/tasks/test_files.h"
@@ -20,6 +21,15 @@ namespace fs = std::filesystem;
 
 using tasks_test::ReadFile;
 using tasks_test::WriteFile;
+
+// The text with each mark of a date from today replaced by that date as the program writes
+// it ("{today}", "{tomorrow}", "{in 3 days}"), so that a session's expected files and
+// screen can hold the dates the program takes from the clock.
+std::string WithDates(std::string text);
+
+// Whether the cell has the look of a selected row: the selection's background on a colour
+// terminal, reverse video on one without colours.
+bool DrawnSelected(const test::ScreenCell& cell);
 
 // One user's session with the real program: a todo directory with the lists before, the
 // program in a pseudo-terminal of a chosen size, keys and clicks, and the screen and files
@@ -92,6 +102,11 @@ class Session : public ::testing::Test {
   }
 
   std::string Row(int y) const { return term_->RowText(y); }
+  // Every row's text, top to bottom.
+  std::vector<std::string> Screen() const;
+  // The rows drawn as selected, top to bottom: those whose cells between the side borders
+  // all look selected. A row only partly drawn so fails the test.
+  std::vector<int> SelectedRows() const;
   test::ScreenCell CellAt(int x, int y) const { return term_->Cell(x, y); }
   std::string MainFile() const { return ReadFile(dir_ / "todo.txt"); }
   std::string DayFile() const { return ReadFile(dayPath_); }

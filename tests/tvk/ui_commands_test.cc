@@ -52,9 +52,10 @@ TEST_F(CommandTest, MovingATaskDownAndUpWritesItsListAndFollowsIt) {
   EXPECT_EQ(MainFile(), "a\nb\nc\n");
   EXPECT_EQ(MainRow(), 0);
   Stamp main = MainStamp();
-  Keys("K");  // first row: nothing written
+  Keys("K");  // first row: nothing written, the selection stays
   EXPECT_EQ(MainStamp(), main);
   EXPECT_EQ(DayStamp(), day);
+  EXPECT_EQ(MainRow(), 0);
   EXPECT_NE(Row(11).find("a"), std::string::npos);
 }
 
@@ -172,6 +173,11 @@ TEST_F(CommandTest, SpaceCopiesTheMainSelectionAndWalksDown) {
   EXPECT_EQ(DayFile(), "(B) one\ntwo\nx three\n");
   EXPECT_EQ(MainRow(), 2);  // the last row: the selection stays
   EXPECT_EQ(MainFile(), "(B) one\ntwo\nx three\n");
+  // Again on the last row: the task is there already, nothing is written.
+  Stamp day = DayStamp();
+  Keys(" ");
+  EXPECT_EQ(DayStamp(), day);
+  EXPECT_EQ(MainRow(), 2);
   EXPECT_NE(Row(3).find("three"), std::string::npos);
 }
 
