@@ -25,13 +25,21 @@ ListPane::ListPane(tovik::Side side, const char* title)
 }
 
 void ListPane::Show(const tasks::TodoTaskList& list, const tasks::Date* today) {
-  table_->SetContent(std::make_unique<ListContent>(list, today));
+  auto content = std::make_unique<ListContent>(list, today);
+  shown_ = content.get();
+  table_->SetContent(std::move(content));
 }
 
 tasks::TodoTaskPtr ListPane::SelectedTask(const tasks::TodoTaskList& list) const {
   const int row = SelectedRow();
   if (row < 0 || size_t(row) >= list.size()) return nullptr;
   return list[size_t(row)];
+}
+
+std::optional<int64_t> ListPane::ShownSelectedID() const {
+  const int row = SelectedRow();
+  if (!shown_ || row < 0 || size_t(row) >= shown_->data.size()) return std::nullopt;
+  return shown_->data[size_t(row)]->ID;
 }
 
 void ListPane::Select(int row) {

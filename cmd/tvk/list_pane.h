@@ -30,6 +30,8 @@ class ListPane {
   int SelectedRow() const { return table_->GetSelection().row; }
   // The selected task, when the selection stands on one of `list`.
   tasks::TodoTaskPtr SelectedTask(const tasks::TodoTaskList& list) const;
+  // The ID of the task the selected row shows on screen (the list as last shown), if any.
+  std::optional<int64_t> ShownSelectedID() const;
   // Selects a row (same column); the selection handler runs, which mirrors it to the twin.
   void Select(int row);
   // Selects the task with this ID, when the list holds it.
@@ -46,6 +48,7 @@ class ListPane {
   tovik::Side side_;
   std::unique_ptr<tui::TableView> owned_;  // until the widget tree takes it
   tui::TableView* table_;
+  const class ListContent* shown_ = nullptr;  // the table's content, which the table owns
 };
 
 }  // namespace tvk

@@ -123,11 +123,18 @@ void UI::Mirror(Side side, int row) {
 }
 
 void UI::StoreChanged(const tovik::StoreChange& change) {
+  const std::optional<int64_t> before[2] = {dayPane_.ShownSelectedID(),
+                                            mainPane_.ShownSelectedID()};
   for (Side side : {Side::Day, Side::Main}) {
     if (change.Changed(side)) pane(side).Show(todos_.List(side), &today_);
   }
   if (change.select) {
     pane(change.select->side).SelectTask(todos_.List(change.select->side), change.select->id);
+  }
+  // The focused pane's row may now show another task (the one after a deleted task) without
+  // its number changing: that task's twin is shown selected all the same.
+  for (Side side : {Side::Day, Side::Main}) {
+    if (pane(side).ShownSelectedID() != before[int(side)]) Mirror(side, pane(side).SelectedRow());
   }
   for (const tovik::StoreEvent& event : change.events) status_.OnStoreEvent(event);
   ShowStatus();

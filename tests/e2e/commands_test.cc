@@ -362,6 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "╚══════════════════════════════════════════════════════════╝",
                        },
                        {1, 5}},
+        // The day pane's row now shows b: its twin is shown selected in the main pane.
         CommandSession{"delete_key_on_the_day_pane_keeps_the_main_task",
                        "a\nb\n",
                        "a\nb\n",
@@ -382,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "│                                                          │",
                            "└──────────────────────────────────────────────────────────┘",
                        },
-                       {1, 5}},
+                       {1, 6}},
         // New tasks: the line as typed; from the day pane on both lists.
         CommandSession{"n_on_the_main_pane_writes_the_line_as_typed",
                        "a\n",
