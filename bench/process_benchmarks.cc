@@ -27,12 +27,13 @@ double PeakResidentBytes(pid_t pid) {
 }
 
 // Both panes are on the screen: the day pane's title in the top row and the main pane's
-// closing corners in the bottom row, which the terminal receives last.
+// closing corners in the bottom row, which the terminal receives last. The main pane has the
+// focus at start, so its border has double lines.
 bool FullFrame(const test::PtyTerminal& term) {
   const std::string top = term.RowText(0);
   const std::string bottom = term.RowText(kRows - 1);
-  return top.find("Day List") != std::string::npos && bottom.starts_with("\u2514") &&
-         bottom.ends_with("\u2518");
+  return top.find("Day List") != std::string::npos && bottom.starts_with("\u255A") &&
+         bottom.ends_with("\u255D");
 }
 
 void StartToFirstFrame(benchmark::State& state, std::string program, std::string dir,
