@@ -3,7 +3,7 @@
 #include <utf8proc.h>
 
 #include <array>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "tasks/line_format.h"
@@ -18,31 +18,59 @@ constexpr std::array<char, 128> MakeAsciiLower() {
 }
 constexpr std::array<char, 128> kAsciiLower = MakeAsciiLower();
 
-// Unicode case folding of UTF-8 text; bytes that are not UTF-8 stay as they are.
-void FoldUnicode(std::string_view text, std::string& out) {
-  utf8proc_uint8_t* folded = nullptr;
-  const utf8proc_ssize_t length = utf8proc_map(
-      reinterpret_cast<const utf8proc_uint8_t*>(text.data()), utf8proc_ssize_t(text.size()),
-      &folded, utf8proc_option_t(UTF8PROC_CASEFOLD | UTF8PROC_COMPOSE | UTF8PROC_STABLE));
-  if (length < 0) {
-    out.assign(text);
-  } else {
-    out.assign(reinterpret_cast<const char*>(folded), size_t(length));
+// Appends the case folding of one code point (the Unicode full folding: ß becomes ss).
+void FoldCodePoint(utf8proc_int32_t codePoint, std::string& out) {
+  std::array<utf8proc_int32_t, 8> folded;
+  utf8proc_int32_t boundary = 0;
+  const utf8proc_ssize_t count =
+      utf8proc_decompose_char(codePoint, folded.data(), utf8proc_ssize_t(folded.size()),
+                              utf8proc_option_t(UTF8PROC_CASEFOLD), &boundary);
+  std::array<utf8proc_uint8_t, 4> bytes;
+  if (count < 0 || size_t(count) > folded.size()) {
+    out.append(reinterpret_cast<const char*>(bytes.data()),
+               size_t(utf8proc_encode_char(codePoint, bytes.data())));
+    return;
   }
-  std::free(folded);
+  for (utf8proc_ssize_t i = 0; i < count; ++i) {
+    out.append(reinterpret_cast<const char*>(bytes.data()),
+               size_t(utf8proc_encode_char(folded[size_t(i)], bytes.data())));
+  }
 }
 
-// Folds the text into `out`: by the ASCII table while the bytes are ASCII, the Unicode way
-// when any is not.
+// Folds the text into `out`, code point by code point: ASCII by the table (most lines hold
+// nothing else), the rest the Unicode way. Bytes that are not UTF-8 stay as they are. Each
+// code point is folded on its own, with no normalisation, so that a search costs a pass over
+// the line's bytes rather than a copy of each line made by the library.
 void Fold(std::string_view text, std::string& out) {
-  out.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 128) {
-      FoldUnicode(text, out);
-      return;
+  out.clear();
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t ascii = i;
+    while (ascii < text.size() && bytes[ascii] < 128) ++ascii;
+    if (ascii > i) {
+      const size_t at = out.size();
+      out.resize(at + (ascii - i));
+      for (size_t k = i; k < ascii; ++k) out[at + (k - i)] = kAsciiLower[bytes[k]];
+      i = ascii;
+      continue;
     }
-    out[i] = kAsciiLower[c];
+    utf8proc_int32_t codePoint = -1;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(bytes + i, utf8proc_ssize_t(text.size() - i), &codePoint);
+    if (length <= 0 || codePoint < 0) {
+      out += text[i];
+      ++i;
+      continue;
+    }
+    // Most letters beyond ASCII (lower-case ones, CJK, emoji) have no folding: their bytes
+    // stay as written.
+    if (utf8proc_get_property(codePoint)->casefold_seqindex == UINT16_MAX) {
+      out.append(text.substr(i, size_t(length)));
+    } else {
+      FoldCodePoint(codePoint, out);
+    }
+    i += size_t(length);
   }
 }
 

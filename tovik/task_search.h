@@ -12,7 +12,7 @@ namespace tovik {
 
 // Looks for a text in tasks' lines as they are written to the file (description, priority,
 // dates, contexts, projects, tags), ignoring case: both sides are case-folded the Unicode way
-// (utf8proc), ASCII by a table, which is all most lines hold.
+// (utf8proc), code point by code point, ASCII by a table, which is all most lines hold.
 class TaskSearch {
  public:
   explicit TaskSearch(std::string_view text);

@@ -1,7 +1,10 @@
 #include "tovik/task_search.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +49,43 @@ TEST(TaskSearchTest, LooksAtTheWholeLineIgnoringCase) {
     for (size_t i = 0; i < list.size(); ++i) {
       EXPECT_EQ(search.Matches(*list[i]), c.matches[i]) << c.text << " in " << i;
     }
+  }
+}
+
+TEST(TaskSearchTest, EachCodePointIsFoldedAndBytesThatAreNotUtf8StayAsTheyAre) {
+  // A byte that is not UTF-8 folds the rest of the line all the same; the Kelvin sign folds
+  // to an ASCII k; an upper-case needle finds lower-case text.
+  const tasks::TodoTaskList list = List({"CAF\xC3\x89 \xFF MENU", "5 \xE2\x84\xAA", "été"});
+  EXPECT_TRUE(TaskSearch("café \xFF menu").Matches(*list[0]));
+  EXPECT_TRUE(TaskSearch("5 k").Matches(*list[1]));
+  EXPECT_TRUE(TaskSearch("ÉTÉ").Matches(*list[2]));
+  EXPECT_FALSE(TaskSearch("\xFE").Matches(*list[0]));
+}
+
+// The library's folding of a whole text, as the reference for ours.
+std::string Casefolded(const std::string& text) {
+  utf8proc_uint8_t* folded = nullptr;
+  const utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                   utf8proc_ssize_t(text.size()), &folded, UTF8PROC_CASEFOLD);
+  std::string result =
+      length < 0 ? text : std::string(reinterpret_cast<char*>(folded), size_t(length));
+  std::free(folded);
+  return result;
+}
+
+TEST(TaskSearchTest, EveryCodePointFoldsAsTheLibraryFoldsIt) {
+  // Each code point beside upper-case ASCII, in a task and as the search's text: the search
+  // for the library's folding of the line finds it, and so does the line's own text.
+  for (utf8proc_int32_t codePoint = 0x80; codePoint <= 0x1FFFF; ++codePoint) {
+    if (!utf8proc_codepoint_valid(codePoint)) continue;
+    std::array<utf8proc_uint8_t, 4> bytes;
+    const std::string encoded(reinterpret_cast<char*>(bytes.data()),
+                              size_t(utf8proc_encode_char(codePoint, bytes.data())));
+    const std::string line = "A" + encoded + "B";
+    const tasks::TodoTaskList list = List({line});
+    ASSERT_TRUE(TaskSearch(Casefolded(line)).Matches(*list[0])) << std::hex << codePoint;
+    ASSERT_TRUE(TaskSearch(line).Matches(*list[0])) << std::hex << codePoint;
   }
 }
 
