@@ -38,6 +38,16 @@ bool BeginsWithAField(std::string_view text) {
   return DateAt(text, 0);
 }
 
+// "dddd-dd-dd" at `i`: the shape the priority pattern's "x DATE" alternative asks, read or not.
+bool DateShapeAt(std::string_view text, size_t i) {
+  if (i + 10 > text.size()) return false;
+  for (size_t k = 0; k < 10; ++k) {
+    const char c = text[i + k];
+    if (k == 4 || k == 7 ? c != '-' : (c < '0' || c > '9')) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view RoundTripExemption(const tasks::TodoTask& task, std::string_view encoded) {
@@ -52,8 +62,17 @@ std::string_view RoundTripExemption(const tasks::TodoTask& task, std::string_vie
   // The markers go after the description, with a space before each.
   const bool markers = !task.Contexts.empty() || !task.Projects.empty() ||
                        !task.AdditionalTags.empty() || !task.DueDate.empty();
-  if (BeginsWithAField(markers ? task.Todo + " " : task.Todo)) {
+  const std::string todo = markers ? task.Todo + " " : task.Todo;
+  if (BeginsWithAField(todo)) {
     return "the description begins with a field";
+  }
+  // Written right after "x ", a date glued to a priority or to a date that reads
+  // ("x 2024-02-20(A) t", "x 2024-03-010001-11-01 t") reads as the "x DATE" forms of the
+  // priority and creation-date patterns, which allow no blank before the field.
+  if (task.Completed && task.CompletedDate.empty() && task.Priority.empty() &&
+      task.CreatedDate.empty() && DateShapeAt(todo, 0) &&
+      ((PriorityAt(todo, 10) && SpaceAt(todo, 13)) || DateAt(todo, 10))) {
+    return "the description begins with a date glued to a field";
   }
   return "";
 }

@@ -19,7 +19,8 @@ namespace tvk_fuzz {
 //     priority, a date that reads), which the decoder left there because the line's own
 //     front did not match ('x  2024-03-01 (A) t' keeps "(A) t", and a second "x " cut
 //     from the description can bare a glued "(A)2024-03-01"), or which a marker before it
-//     hid ('x k:v 2024-03-01 t' keeps "2024-03-01 t").
+//     hid ('x k:v 2024-03-01 t' keeps "2024-03-01 t"), or a date glued to a priority or a
+//     date that follows a bare "x " once written ('x k:v 2024-03-01(A) t').
 std::string_view RoundTripExemption(const tasks::TodoTask& task, std::string_view encoded);
 
 // The record's tags as key:value words, the due date among them, in ascending byte order.
