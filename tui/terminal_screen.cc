@@ -252,14 +252,18 @@ std::optional<std::string> TerminalScreen::SetUpCurses() {
   return std::nullopt;
 }
 
-void TerminalScreen::Fini() {
-  if (!active_) return;
-  active_ = false;
+void TerminalScreen::GiveTerminalBack() {
   input_->Stop();
   Write(std::string(kMouseOff) + std::string(kPasteOff));
   endwin();
   Write(clearOnLeave_);
   tcsetattr(inFd_, TCSADRAIN, &savedModes_);
+}
+
+void TerminalScreen::Fini() {
+  if (!active_) return;
+  active_ = false;
+  GiveTerminalBack();
   // The handlers go before the pipe they write to.
   RemoveTerminalSignalHandlers();
   delscreen(curses_);
@@ -273,11 +277,7 @@ void TerminalScreen::Fini() {
 
 void TerminalScreen::Suspend() {
   if (!active_ || !JobControlStops()) return;
-  input_->Stop();
-  Write(std::string(kMouseOff) + std::string(kPasteOff));
-  endwin();
-  Write(clearOnLeave_);
-  tcsetattr(inFd_, TCSADRAIN, &savedModes_);
+  GiveTerminalBack();
 
   StopForJobControl();
 

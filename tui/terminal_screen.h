@@ -99,6 +99,9 @@ class TerminalScreen : public Screen {
   // The bytes that set a style's colours and attributes, from plain.
   std::string StyleBytes(const Style& style) const;
   void Write(std::string_view bytes) const;
+  // Stops reading keys and leaves the terminal as it was found (modes, mouse, paste, and the
+  // screen cleared where there is no alternate screen): on the way out and when suspended.
+  void GiveTerminalBack();
 };
 
 }  // namespace tui
