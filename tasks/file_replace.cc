@@ -386,22 +386,22 @@ bool IsReplaceTempFileName(std::string_view name) {
   return true;
 }
 
-Status RemoveStaleTempFiles(const std::string& dir, const FileOps& ops) {
+Status RemoveStaleTempFiles(const std::string& dir, const std::string& lockDir,
+                            const FileOps& ops) {
   std::vector<std::string> names;
   if (ops.listDirectory(dir.c_str(), &names) != 0) {
     if (errno == ENOENT) return {};
     return Error{FileError("open", dir, errno)};
   }
+  std::optional<SaveLock> saving;
   Status first_failure;
   for (const std::string& name : names) {
     if (!IsReplaceTempFileName(name)) continue;
+    if (!saving) {
+      saving = TryLockFolder(lockDir, ops);
+      if (!saving) return {};
+    }
     const std::string path = dir + "/" + name;
-    // A save of that list under way holds its lock: the file may be the version its
-    // replacement has just taken the place of, which it has not yet looked at.
-    const std::string list =
-        dir + "/" + name.substr(1, name.size() - 1 - kTempMarker.size() - kTempSuffixLength);
-    const std::optional<SaveLock> saving = LockIfNoSaveUnderWay(list, ops);
-    if (!saving) continue;
     const int fd =
         ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0 && errno == ENOENT) continue;

@@ -80,9 +80,12 @@ Result<std::string> FollowLinks(const std::string& path, const FileOps& ops = Sy
 bool IsReplaceTempFileName(std::string_view name);
 
 // Removes temporary files that an interrupted save left in `dir` (a missing directory
-// holds none): those whose flock can be had at once. A file that a save under way holds,
-// or whose list's save lock (see SaveLock) is held, is left alone. Meant for start-up; the
-// error names the first file that could not be removed.
-Status RemoveStaleTempFiles(const std::string& dir, const FileOps& ops = SystemFileOps());
+// holds none): those whose flock can be had at once. A file that a save under way holds is
+// left alone, and so is every one while the lock of the todo folder `lockDir` (see
+// SaveLock) is held: a save under way may just have traded places with another program's
+// version, which it has not yet looked at. Meant for start-up; the error names the first
+// file that could not be removed.
+Status RemoveStaleTempFiles(const std::string& dir, const std::string& lockDir,
+                            const FileOps& ops = SystemFileOps());
 
 }  // namespace tasks

@@ -11,13 +11,13 @@
 
 namespace tasks {
 
-TodoTaskPtr RecordBlocks::Next() {
+NewTaskPtr RecordBlocks::Next() {
   if (used_ == size_) {
     size_ = std::min(size_ == 0 ? kFirstBlock : 2 * size_, kLargestBlock);
     block_ = std::make_shared<Block>(size_);
     used_ = 0;
   }
-  return TodoTaskPtr(block_, &block_->records[used_++]);
+  return NewTaskPtr(block_, &block_->records[used_++]);
 }
 
 Status ListReader::AddLine(std::string_view line, bool fed) {
@@ -30,15 +30,15 @@ Status ListReader::AddLine(std::string_view line, bool fed) {
   }
   if (!read_a_line_) {
     read_a_line_ = true;
-    if (end != LineEnd::Unset) list_.NewLineEnd = end;
+    if (end != LineEnd::Unset) newLineEnd_ = end;
   }
   const std::string_view trimmed = TrimLine(line);
   if (trimmed.empty() || trimmed.starts_with('#')) {
     pending_.append(line);
-    pending_.append(LineEndBytes(end == LineEnd::Unset ? list_.NewLineEnd : end));
+    pending_.append(LineEndBytes(end == LineEnd::Unset ? newLineEnd_ : end));
     return {};
   }
-  TodoTaskPtr task = records_.Next();
+  NewTaskPtr task = records_.Next();
   scanner_.Decode(line, *task, &records_.text());
   task->ID = ++last_id_;
   if (line != trimmed) task->Raw = std::string(line);
@@ -46,7 +46,7 @@ Status ListReader::AddLine(std::string_view line, bool fed) {
   pending_.clear();
   task->Pristine = true;
   task->End = end;
-  list_.Append(std::move(task));
+  tasks_.push_back(std::move(task));
   return {};
 }
 
@@ -70,24 +70,23 @@ Status ListReader::AddPiece(std::string_view data) {
 }
 
 void ListReader::Absorb(ListReader&& later) {
-  std::vector<TodoTaskPtr>& tasks = later.list_.tasks();
-  for (const TodoTaskPtr& task : tasks) task->ID += last_id_;
+  std::vector<NewTaskPtr>& tasks = later.tasks_;
+  for (const NewTaskPtr& task : tasks) task->ID += last_id_;
   if (!tasks.empty() && !pending_.empty()) {
     TodoTask& first = *tasks.front();
     first.Preamble = pending_ + std::string(first.Preamble.view());
     pending_.clear();
   }
-  if (list_.empty()) {
-    list_.Replace(std::move(tasks));
+  if (tasks_.empty()) {
+    tasks_ = std::move(tasks);
   } else {
-    std::vector<TodoTaskPtr>& mine = list_.tasks();
-    mine.insert(mine.end(), std::make_move_iterator(tasks.begin()),
-                std::make_move_iterator(tasks.end()));
+    tasks_.insert(tasks_.end(), std::make_move_iterator(tasks.begin()),
+                  std::make_move_iterator(tasks.end()));
   }
   pending_ += later.pending_;
   if (!read_a_line_) {
     read_a_line_ = later.read_a_line_;
-    list_.NewLineEnd = later.list_.NewLineEnd;
+    newLineEnd_ = later.newLineEnd_;
   }
   unfinished_ = std::move(later.unfinished_);
   line_number_ += later.line_number_;
@@ -98,8 +97,12 @@ Result<TodoTaskList> ListReader::Finish() && {
   if (!unfinished_.empty()) {
     if (Status added = AddLine(unfinished_, false); !added) return added.error();
   }
-  list_.Trailer = std::move(pending_);
-  return std::move(list_);
+  // From here on the records are values: the list holds them as such.
+  TodoTaskList list(std::vector<TodoTaskPtr>(std::make_move_iterator(tasks_.begin()),
+                                             std::make_move_iterator(tasks_.end())));
+  list.Trailer = std::move(pending_);
+  list.NewLineEnd = newLineEnd_;
+  return list;
 }
 
 std::string ListReader::Where(int64_t line_number) const {

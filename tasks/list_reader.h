@@ -21,7 +21,7 @@ namespace tasks {
 // Each block keeps the texts of its records' lines in an arena of its own.
 class RecordBlocks {
  public:
-  TodoTaskPtr Next();
+  NewTaskPtr Next();
   // The arena of the record that Next gave last.
   TextArena& text() { return block_->text; }
 
@@ -80,7 +80,8 @@ class ListReader {
   std::string unfinished_;    // bytes of AddPiece after the last line feed so far
   LineScanner scanner_;
   RecordBlocks records_;
-  TodoTaskList list_;
+  std::vector<NewTaskPtr> tasks_;  // in file order; their IDs change when joined
+  LineEnd newLineEnd_ = LineEnd::Lf;
 };
 
 }  // namespace tasks

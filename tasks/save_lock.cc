@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <thread>
+#include <vector>
 
-#include "tasks/file_replace.h"
 #include "tasks/quote_bytes.h"
 
 namespace tasks {
@@ -16,13 +16,20 @@ namespace {
 
 constexpr std::chrono::milliseconds kFirstPause{1};
 constexpr std::chrono::milliseconds kLongestPause{20};
+constexpr std::string_view kOldLockSuffix = ".tvk-lock";
 
-// Errors of the lock file's open after which a save goes on without the lock: the
-// directory takes no new file (the save then writes in place or fails with its own
-// error), or it is not there (the save fails with its own error).
-bool SaveWithoutLock(int error_number) {
-  return error_number == EACCES || error_number == EPERM || error_number == EROFS ||
-         error_number == ENAMETOOLONG || error_number == ENOENT || error_number == ENOTDIR;
+// The folder, opened for its lock; -1 when it cannot be, and a save goes on without the
+// lock (it then fails with its own error, if the folder is really unusable).
+int OpenFolder(const std::string& dir, const FileOps& ops) {
+  return ops.open(dir.empty() ? "." : dir.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+}
+
+// flock's answers where the file system has no locks to give (over NFS a folder cannot
+// take one, as it cannot be opened for writing).
+bool NoLocksHere(int error_number) {
+  return error_number == ENOLCK || error_number == EINVAL || error_number == EOPNOTSUPP ||
+         error_number == EBADF;
 }
 
 }  // namespace
@@ -43,47 +50,25 @@ void SaveLock::Release() {
   fd_ = -1;
 }
 
-std::string SaveLockPath(const std::string& listPath) {
-  const size_t slash = listPath.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : listPath.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? listPath : listPath.substr(slash + 1);
-  return dir + "." + name + ".tvk-lock";
-}
-
-Result<SaveLock> LockForSave(const std::string& path, std::chrono::milliseconds wait,
-                             const FileOps& ops) {
-  Result<std::string> target = FollowLinks(path, ops);
-  if (!target) return target.error();
-  const std::string lockPath = SaveLockPath(*target);
-  // Never through a link, never a pipe's wait, never a terminal taken as ours.
-  const int fd = ops.open(
-      lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (SaveWithoutLock(errno)) return SaveLock();
-    if (errno == ELOOP)
-      return Error{EscapeControls(lockPath) + " is a symbolic link, not a regular file"};
-    return Error{FileError("open", lockPath, errno)};
-  }
+Result<SaveLock> LockFolder(const std::string& dir, std::chrono::milliseconds wait,
+                            const FileOps& ops) {
+  const int fd = OpenFolder(dir, ops);
+  if (fd < 0) return SaveLock();
   SaveLock lock(fd, ops);
-  struct stat info {};
-  if (ops.fstat(fd, &info) != 0) return Error{FileError("stat", lockPath, errno)};
-  if (!S_ISREG(info.st_mode)) return Error{NotRegularFileError(lockPath, info.st_mode)};
-
   const auto deadline = std::chrono::steady_clock::now() + wait;
   std::chrono::milliseconds pause = kFirstPause;
   for (;;) {
     if (ops.flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
     if (errno != EWOULDBLOCK) {
-      // A file system without locks: save as without a lock file.
-      if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return SaveLock();
-      return Error{FileError("lock", lockPath, errno)};
+      if (NoLocksHere(errno)) return SaveLock();
+      return Error{FileError("lock", dir, errno)};
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
       const int64_t ms = wait.count();
       const std::string held =
           ms % 1000 == 0 && ms > 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-      return Error{"lock " + EscapeControls(lockPath) + ": held by another program for more than " +
+      return Error{"lock " + EscapeControls(dir) + ": held by another program for more than " +
                    held};
     }
     std::this_thread::sleep_for(
@@ -92,14 +77,31 @@ Result<SaveLock> LockForSave(const std::string& path, std::chrono::milliseconds 
   }
 }
 
-std::optional<SaveLock> LockIfNoSaveUnderWay(const std::string& listPath, const FileOps& ops) {
-  const std::string lockPath = SaveLockPath(listPath);
-  const int fd =
-      ops.open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+std::optional<SaveLock> TryLockFolder(const std::string& dir, const FileOps& ops) {
+  const int fd = OpenFolder(dir, ops);
   if (fd < 0) return SaveLock();
   SaveLock lock(fd, ops);
-  if (ops.flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return std::nullopt;
-  return lock;
+  if (ops.flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+  if (errno == EWOULDBLOCK) return std::nullopt;
+  return SaveLock();
+}
+
+void RemoveOldLockFiles(const std::string& dir, const FileOps& ops) {
+  std::vector<std::string> names;
+  if (ops.listDirectory(dir.c_str(), &names) != 0) return;
+  for (const std::string& name : names) {
+    if (name.size() <= 1 + kOldLockSuffix.size() || name[0] != '.' ||
+        !std::string_view(name).ends_with(kOldLockSuffix)) {
+      continue;
+    }
+    const std::string path = dir + "/" + name;
+    // An earlier version saving at this moment holds it: left to it.
+    const int fd =
+        ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) continue;
+    if (ops.flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) ops.unlink(path.c_str());
+    ops.close(fd);
+  }
 }
 
 }  // namespace tasks

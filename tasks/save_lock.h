@@ -9,15 +9,15 @@
 
 namespace tasks {
 
-// One save of a list file at a time among the programs that take this lock (every tvk):
-// from the look for a version it has not seen to the end of the replacement, so that two of
-// them saving at once never both take the same version for the last one. The lock is an
-// advisory flock on a hidden file beside the list, ".<list name>.tvk-lock", which is
-// created once and never removed: the list itself is replaced by renaming, so a lock on it
-// would not stay with the name.
+// One writer at a time among the programs that take this lock (every tvk) over the list
+// files of one todo folder: from the look for a version it has not seen to the end of the
+// replacement, so that two of them saving at once never both take the same version for the
+// last one. It is an advisory flock on the folder itself: no lock file is left anywhere
+// (a sync tool would carry one to every machine), and one lock covers the main list and
+// every day list, so that a command that writes both is seen whole or not at all.
 //
 // Holds the lock until it goes; a lock that holds nothing stands for a save without one
-// (where the directory takes no new file, or the file system has no locks).
+// (a folder that cannot be opened, or a file system without locks).
 class SaveLock {
  public:
   SaveLock() = default;
@@ -39,20 +39,18 @@ class SaveLock {
 // How long a save waits for another program's save to end: one save takes milliseconds.
 inline constexpr std::chrono::milliseconds kSaveLockWait{3000};
 
-// The lock file of the list at `listPath` (whose links the caller has followed).
-std::string SaveLockPath(const std::string& listPath);
+// Takes the lock of the folder, waiting up to `wait` for another holder. Not had in time,
+// it is an error that says so. The lock uses `ops` until it goes, so they must outlive it.
+Result<SaveLock> LockFolder(const std::string& dir, std::chrono::milliseconds wait = kSaveLockWait,
+                            const FileOps& ops = SystemFileOps());
 
-// Takes the lock of the list at `path`, beside the file its symbolic links lead to,
-// waiting up to `wait` for another holder. Not had in time, it is an error that says so.
-// The lock uses `ops` until it goes, so they must outlive it.
-Result<SaveLock> LockForSave(const std::string& path,
-                             std::chrono::milliseconds wait = kSaveLockWait,
-                             const FileOps& ops = SystemFileOps());
+// The lock of the folder, taken at once, or nothing when another holds it: for a look at
+// the files that must not see another program's save half done.
+std::optional<SaveLock> TryLockFolder(const std::string& dir, const FileOps& ops = SystemFileOps());
 
-// For a look at whether a save of the list at `listPath` (no link) is under way: its lock,
-// taken at once, or nothing when another holds it. The lock file is not created: a save
-// under way has created it, so without one the lock holds nothing and none is needed.
-std::optional<SaveLock> LockIfNoSaveUnderWay(const std::string& listPath,
-                                             const FileOps& ops = SystemFileOps());
+// Removes the lock files that earlier versions left beside each list
+// (".<list name>.tvk-lock") in `dir`, those that no one holds. Meant for start-up; what
+// cannot be removed stays, harmless.
+void RemoveOldLockFiles(const std::string& dir, const FileOps& ops = SystemFileOps());
 
 }  // namespace tasks

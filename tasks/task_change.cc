@@ -86,6 +86,7 @@ bool ApplyChange(const TaskChange& change, TodoTask& task) {
   if (!change.addProjects.empty()) {
     changed = Set(task.Projects, MergeWords(task.Projects, change.addProjects)) || changed;
   }
+  if (change.tags) changed = Set(task.AdditionalTags, *change.tags) || changed;
   if (!change.addTags.empty()) {
     changed = Set(task.AdditionalTags, MergeTags(task.AdditionalTags, change.addTags)) || changed;
   }
@@ -94,7 +95,7 @@ bool ApplyChange(const TaskChange& change, TodoTask& task) {
   task.Pristine = false;
   const bool frontOnly = !change.todo && !change.contexts && !change.projects &&
                          change.addContexts.empty() && change.addProjects.empty() &&
-                         change.addTags.empty() && !change.due;
+                         change.addTags.empty() && !change.tags && !change.due;
   if (wasPristine && frontOnly) KeepTheRestOfTheLine(body, task);
   return true;
 }
@@ -114,6 +115,24 @@ TaskChange ChangeFromTypedText(std::string_view text) {
   change.addProjects = typed.Projects;
   change.addTags = typed.AdditionalTags;
   if (!typed.DueDate.empty()) change.due = typed.DueDate;
+  return change;
+}
+
+TaskChange ChangeBetween(const TodoTask& before, const TodoTask& after) {
+  TaskChange change;
+  if (before.Todo != after.Todo) change.todo = after.Todo;
+  if (before.Completed != after.Completed || before.CompletedDate != after.CompletedDate) {
+    change.completed = after.Completed;
+    change.completedOn = after.CompletedDate;
+    // The date the other program wrote goes on the twin as it stands.
+    change.completedOnTyped = !after.CompletedDate.empty();
+  }
+  if (before.Priority != after.Priority) change.priority = std::string(after.Priority.view());
+  if (before.CreatedDate != after.CreatedDate) change.createdDate = after.CreatedDate;
+  if (before.Contexts != after.Contexts) change.contexts = after.Contexts;
+  if (before.Projects != after.Projects) change.projects = after.Projects;
+  if (before.AdditionalTags != after.AdditionalTags) change.tags = after.AdditionalTags;
+  if (before.DueDate != after.DueDate) change.due = after.DueDate;
   return change;
 }
 

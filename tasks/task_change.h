@@ -37,13 +37,15 @@ struct TaskChange {
   WordList addContexts;
   WordList addProjects;
   TagMap addTags;
+  // Replaces the task's tags (before addTags are added).
+  std::optional<TagMap> tags;
 
   // Replaces the due date; an empty date removes it.
   std::optional<Date> due;
 
   bool empty() const {
     return !todo && !completed && !priority && !createdDate && !contexts && !projects &&
-           addContexts.empty() && addProjects.empty() && addTags.empty() && !due;
+           addContexts.empty() && addProjects.empty() && addTags.empty() && !tags && !due;
   }
 };
 
@@ -58,6 +60,11 @@ bool ApplyChange(const TaskChange& change, TodoTask& task);
 // a due date, completion, priority or creation date written in it is set. A completion typed
 // without a date is dated by whoever applies the change.
 TaskChange ChangeFromTypedText(std::string_view text);
+
+// The change that makes `after` of `before`: every field in which they differ, set as
+// `after` has it (a completion with the date `after` has). Another program's change of a
+// task reaches its twin this way, as a command's change would.
+TaskChange ChangeBetween(const TodoTask& before, const TodoTask& after);
 
 // What the change does, for a notice: "complete", "edit", "due date", ...
 std::string_view Describe(const TaskChange& change);

@@ -10,11 +10,16 @@
 
 namespace tasks {
 
-using TodoTaskPtr = std::shared_ptr<TodoTask>;
+// A task record in a list. Records are never changed once in a list: a change puts a new
+// record (with the same ID) in the old one's place. So a list kept from before (the
+// version of a file last read or written, a pane's rows) keeps showing what it held, and
+// whoever holds a record holds a value.
+using TodoTaskPtr = std::shared_ptr<const TodoTask>;
+// A record being built, before it goes into a list.
+using NewTaskPtr = std::shared_ptr<TodoTask>;
 
 // An ordered sequence of shared references to task records, in file order. A copy of a
-// list shares its records with the original: a change to a record through one copy is seen
-// through every copy (the store and the list panes rely on this).
+// list shares its records with the original.
 //
 // The sequence itself is shared between copies until one of them changes it (copy on
 // write): the panes take a copy of a list of a million tasks at every refresh, which then

@@ -1,18 +1,14 @@
 #include "tovik/todos.h"
 
-#include <unistd.h>
-
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "tasks/byte_classes.h"
 #include "tasks/file_replace.h"
-#include "tasks/file_snapshot.h"
-#include "tasks/kept_copy.h"
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
 #include "tasks/path_names.h"
@@ -79,24 +75,43 @@ TodoTaskPtr CopyForOtherList(const TodoTask& task, int64_t id) {
   return copy;
 }
 
-// Notices name files by their own name: the line that shows them is one terminal row.
-using tasks::BaseName;
-
-// "todo.txt.conflict-YYYYMMDD-HHMMSS" beside the list, in local time; a number follows when
-// two conflicts fall in one second (see tasks::KeepCopy).
-std::string ConflictCopyPath(const std::string& path) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return path + ".conflict-" + stamp;
+// A copy of the task with other fields, the same ID and line end.
+TodoTaskPtr WithFields(const TodoTask& fields) {
+  return std::make_shared<TodoTask>(fields);
 }
 
 // Where the temporary files of a list's saves lie: beside the file its links lead to.
 std::string TempFileDirectory(const std::string& path) {
   auto target = tasks::FollowLinks(path);
   return tasks::DirName(target ? *target : path);
+}
+
+// The position of this very record in the list, or -1 (a task with its ID that another
+// change has put in its place is another record).
+int64_t IndexOfRecord(const TodoTaskList& list, const TodoTaskPtr& task) {
+  if (!task) return -1;
+  const int64_t at = list.IndexOf(task->ID);
+  return at >= 0 && list[size_t(at)] == task ? at : -1;
+}
+
+// What a day twin becomes when another program changed its main task from `was` to `now`:
+// a twin that had the main task's very line takes the new line (so that a second tvk that
+// made the change writes the same bytes to the day list); any other twin takes the fields
+// that changed, as from a command.
+std::optional<TodoTask> TwinAfter(const TodoTask& was, const TodoTask& now, const TodoTask& twin) {
+  if (WrittenLine(twin) == WrittenLine(was)) {
+    TodoTask taken = now;
+    taken.ID = twin.ID;
+    taken.End = twin.End;
+    taken.Preamble = twin.Preamble;
+    if (tasks::SameFields(taken, twin) && WrittenLine(taken) == WrittenLine(twin)) {
+      return std::nullopt;
+    }
+    return taken;
+  }
+  TodoTask taken = twin;
+  if (!tasks::ApplyChange(tasks::ChangeBetween(was, now), taken)) return std::nullopt;
+  return taken;
 }
 
 // How many commands undo can take back; each costs what its edits hold (the tasks it
@@ -120,6 +135,7 @@ Todos::Command::~Command() {
     }
     todos_.redoable_.clear();
   }
+  todos_.lock_.reset();
   StoreChange done = std::exchange(todos_.pending_, StoreChange{});
   if (todos_.OnChange && (done.dayList || done.mainList || done.select || !done.events.empty())) {
     todos_.OnChange(done);
@@ -136,25 +152,44 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
 
   auto main = getMainList(todoDir_);
   if (!main) return main.error();
-  main_.path = std::move(main->path);
-  main_.tasks = std::move(main->list);
-  main_.watch.known = main->snapshot;
+  main_.file = SharedListFile(Side::Main, *main);
+  main_.tasks = main->list;
+  main_.nextID = main_.tasks.MaxID() + 1;
+  lockDir_ = tasks::DirName(main->path);
 
   auto day = getDayList(todoDir_, startup);
   if (!day) return day.error();
-  day_.path = std::move(day->path);
-  day_.tasks = std::move(day->list);
-  day_.watch.known = day->snapshot;
+  day_.file = SharedListFile(Side::Day, *day);
+  day_.tasks = day->list;
+  day_.nextID = day_.tasks.MaxID() + 1;
   changed(Side::Day);
   changed(Side::Main);
 
   // A run that was killed while saving may have left its temporary files behind; those of
-  // another run's saves under way are left to it.
-  (void)tasks::RemoveStaleTempFiles(TempFileDirectory(main_.path));
-  (void)tasks::RemoveStaleTempFiles(TempFileDirectory(day_.path));
+  // another run's saves under way are left to it. Earlier versions kept a lock file beside
+  // each list; the folder itself is the lock now.
+  for (const std::string& dir : {TempFileDirectory(main_.file.path()),
+                                 TempFileDirectory(day_.file.path())}) {
+    (void)tasks::RemoveStaleTempFiles(dir, lockDir_);
+    tasks::RemoveOldLockFiles(dir);
+  }
+  tasks::RemoveOldLockFiles(tasks::DirName(day_.file.path()));
 
-  // Only now that both files read cleanly may the rebuild rewrite the main list.
-  return rebuildLinkLists();
+  // Only now that both files read cleanly may the main list be written: a day-list task
+  // without a twin gets one.
+  const TwinLinks links = LinkTwins(day_.tasks, main_.tasks, copiedFrom_);
+  // Later day-list tasks with the same text link to the copy made for the first.
+  std::unordered_set<std::string_view> copied;
+  for (size_t index : links.unlinked) {
+    const TodoTask& dayTask = *day_.tasks[index];
+    if (!copied.insert(dayTask.Todo).second) continue;
+    Log("error: exec list task " + Quote(tasks::EncodeTaskLine(dayTask)) +
+        " not found in main list; adding");
+    insertTask(Side::Main, main_.tasks.size(), CopyForOtherList(dayTask, main_.nextID++));
+  }
+  rebuildLinks();
+  if (links.unlinked.empty()) return {};
+  return saveChanged(Side::Main);
 }
 
 std::optional<int64_t> Todos::TwinOf(Side side, int64_t id) const {
@@ -166,8 +201,11 @@ std::optional<int64_t> Todos::TwinOf(Side side, int64_t id) const {
 tasks::Result<int64_t> Todos::AddTask(Side side, std::string_view typed) {
   Command command(*this);
   tasks::Result<int64_t> mainID = addToMain(typed);
-  if (!mainID || *mainID < 0 || side == Side::Main) return mainID;
-  return copyToDay(*mainID);
+  if (!mainID || *mainID < 0) return mainID;
+  tasks::Result<int64_t> id = mainID;
+  if (side == Side::Day) id = copyToDay(*mainID);
+  if (Status saved = saveChanged(Side::Main); !saved) return saved.error();
+  return id;
 }
 
 tasks::Result<int64_t> Todos::addToMain(std::string_view typed) {
@@ -182,36 +220,35 @@ tasks::Result<int64_t> Todos::addToMain(std::string_view typed) {
     if (!CheckLine(*task, main_.tasks)) return refuse(Side::Main, asTyped).error();
   }
   if (TodoTaskPtr equal = FindEqual(main_.tasks, *task)) return equal->ID;
-  task->ID = main_.tasks.MaxID() + 1;
+  task->ID = main_.nextID++;
   describe("new task " + Named(*task), TaskRef{Side::Main, task->ID});
   insertTask(Side::Main, main_.tasks.size(), task);
-  if (Status saved = saveList(Side::Main); !saved) return saved.error();
   return task->ID;
 }
 
 tasks::Result<int64_t> Todos::CopyToDay(int64_t mainID) {
   Command command(*this);
-  return copyToDay(mainID);
+  tasks::Result<int64_t> id = copyToDay(mainID);
+  if (!id) return id;
+  if (Status saved = saveChanged(Side::Day); !saved) return saved.error();
+  return id;
 }
 
 tasks::Result<int64_t> Todos::copyToDay(int64_t mainID) {
   TodoTaskPtr mainTask = main_.tasks.Find(mainID);
   if (!mainTask) return Error{"task not found"};
   if (std::optional<int64_t> twin = TwinOf(Side::Main, mainID)) return *twin;
-  TodoTaskPtr copy = CopyForOtherList(*mainTask, day_.tasks.MaxID() + 1);
+  TodoTaskPtr copy = CopyForOtherList(*mainTask, day_.nextID++);
   describe("copy to the day list " + Named(*copy), TaskRef{Side::Day, copy->ID});
   insertTask(Side::Day, day_.tasks.size(), copy);
-  copiedFrom_[copy->ID] = mainID;
-  // A failed main-list write is not this operation's failure: the day list is what was
-  // asked for, and the main list is written again with its next change.
-  (void)rebuildLinkLists();
-  if (Status saved = saveList(Side::Day); !saved) return saved.error();
+  setLink(copy->ID, mainID);
+  rebuildLinks();
   return copy->ID;
 }
 
 Status Todos::RemoveTask(Side side, int64_t id) {
   Command command(*this);
-  // The twin must be looked up before the rebuild forgets the link.
+  // The twin must be looked up before the relinking forgets the link.
   const std::optional<int64_t> twinID = side == Side::Main ? TwinOf(side, id) : std::nullopt;
 
   const int64_t index = record(side).tasks.IndexOf(id);
@@ -219,39 +256,36 @@ Status Todos::RemoveTask(Side side, int64_t id) {
   describe("delete " + Named(*record(side).tasks[size_t(index)]), TaskRef{side, id});
   removeTask(side, size_t(index));
   const int64_t twinIndex = twinID ? day_.tasks.IndexOf(*twinID) : -1;
-  const bool twinRemoved = twinIndex >= 0;
-  if (twinRemoved) removeTask(Side::Day, size_t(twinIndex));
-  (void)rebuildLinkLists();
-
-  if (Status saved = saveList(side); !saved) return saved;
-  if (twinRemoved) return saveList(Side::Day);
-  return {};
+  if (twinIndex >= 0) removeTask(Side::Day, size_t(twinIndex));
+  rebuildLinks();
+  return saveChanged(side);
 }
 
 Status Todos::Swap(Side side, size_t first, size_t second) {
   Command command(*this);
-  TodoTaskList& list = record(side).tasks;
+  const TodoTaskList& list = record(side).tasks;
   if (first >= list.size() || second >= list.size()) return Error{"position out of range"};
   // The records move whole, with their IDs and the comments above them.
   describe("move " + Named(*list[second]), TaskRef{side, list[second]->ID});
   swapTasks(side, first, second);
   // The selection goes with the task that was at the second position.
   pending_.select = TaskRef{side, list[first]->ID};
-  (void)rebuildLinkLists();
-  return saveList(side);
+  rebuildLinks();
+  return saveChanged(side);
 }
 
 Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change) {
   Command command(*this);
   ListRecord& own = record(side);
   ListRecord& other = record(Other(side));
-  TodoTaskPtr task = own.tasks.Find(id);
-  if (!task) {
+  const int64_t index = own.tasks.IndexOf(id);
+  if (index < 0) {
     Log("got an update event for task " + std::to_string(id) + " that wasn't in the main list");
     return Error{"task not found"};
   }
-  TodoTaskPtr twin;
-  if (std::optional<int64_t> twinID = TwinOf(side, id)) twin = other.tasks.Find(*twinID);
+  const TodoTaskPtr task = own.tasks[size_t(index)];
+  int64_t twinIndex = -1;
+  if (std::optional<int64_t> twinID = TwinOf(side, id)) twinIndex = other.tasks.IndexOf(*twinID);
 
   tasks::TaskChange dated = change;
   if (dated.completed && dated.completedOn.empty()) dated.completedOn = LocalDate(Now());
@@ -261,8 +295,8 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
   TodoTask changedTask = *task;
   const bool ownChanged = tasks::ApplyChange(dated, changedTask);
   std::optional<TodoTask> changedTwin;
-  if (twin) {
-    changedTwin = *twin;
+  if (twinIndex >= 0) {
+    changedTwin = *other.tasks[size_t(twinIndex)];
     if (!tasks::ApplyChange(dated, *changedTwin)) changedTwin.reset();
   }
   if (ownChanged) {
@@ -275,16 +309,9 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
   }
 
   describe(std::string(tasks::Describe(change)) + " " + Named(*task), TaskRef{side, id});
-  Status result;
-  if (ownChanged) {
-    setTask(task, side, std::move(changedTask));
-    result = saveList(side);
-  }
-  if (changedTwin) {
-    setTask(twin, Other(side), std::move(*changedTwin));
-    if (Status saved = saveList(Other(side)); !saved && result.ok()) result = saved;
-  }
-  return result;
+  if (ownChanged) setTask(side, size_t(index), WithFields(changedTask));
+  if (changedTwin) setTask(Other(side), size_t(twinIndex), WithFields(*changedTwin));
+  return saveChanged(side);
 }
 
 size_t Todos::TypedTextRoom(Side side, std::optional<int64_t> id) const {
@@ -299,195 +326,107 @@ size_t Todos::TypedTextRoom(Side side, std::optional<int64_t> id) const {
   return rest < tasks::kMaxLineBytes ? tasks::kMaxLineBytes - rest : 0;
 }
 
-Status Todos::rebuildLinkLists(bool appendMissing) {
-  main_.twins.clear();
-  day_.twins.clear();
+void Todos::rebuildLinks() {
+  TwinLinks links = LinkTwins(day_.tasks, main_.tasks, copiedFrom_);
+  day_.twins = std::move(links.dayToMain);
+  main_.twins = std::move(links.mainToDay);
+}
 
-  // Each day-list text gets a slot for the main-list tasks with that text; one pass over the
-  // main list fills the slots. Indexing the short day list rather than the main list keeps
-  // the table small enough to stay in cache and costs no allocation per main task. Keys view
-  // the records' own Todo text, which nothing changes while this runs. The tasks that day
-  // tasks were copied from are found in the same pass.
-  std::unordered_map<std::string_view, std::vector<const TodoTask*>> withText;
-  withText.reserve(day_.tasks.size());
-  std::unordered_map<int64_t, const TodoTask*> copySources;
-  for (const auto& dayTask : day_.tasks) {
-    withText.emplace(dayTask->Todo, std::vector<const TodoTask*>{});
-    if (auto source = copiedFrom_.find(dayTask->ID); source != copiedFrom_.end()) {
-      copySources.emplace(source->second, nullptr);
+Status Todos::saveChanged(Side first) {
+  // A main list that takes another program's change may hand it to the day list: at most
+  // one more round. The first failure stops the saves, so that the files stay together as
+  // they were; what was not written waits in memory for the next save.
+  for (int round = 0; round < 3; ++round) {
+    bool any = false;
+    for (Side side : {first, Other(first)}) {
+      if (!record(side).unsaved) continue;
+      any = true;
+      if (Status saved = saveList(side); !saved) return saved;
     }
+    if (!any) break;
   }
-  if (!withText.empty()) {
-    for (const auto& task : main_.tasks) {
-      if (auto slot = withText.find(task->Todo); slot != withText.end()) {
-        slot->second.push_back(task.get());
-      }
-      if (auto source = copySources.find(task->ID); source != copySources.end()) {
-        source->second = task.get();
-      }
-    }
-  }
-
-  LinkMap stillCopied;
-  int64_t nextMainID = main_.tasks.MaxID() + 1;
-  bool mainAppended = false;
-  for (const auto& dayTask : day_.tasks) {
-    const TodoTask* twin = nullptr;
-    if (auto source = copiedFrom_.find(dayTask->ID); source != copiedFrom_.end()) {
-      twin = copySources[source->second];
-      if (twin != nullptr && twin->Todo == dayTask->Todo) {
-        stillCopied.insert(*source);
-      } else {
-        twin = nullptr;
-      }
-    }
-    std::vector<const TodoTask*>& candidates = withText.find(dayTask->Todo)->second;
-    if (twin == nullptr) {
-      for (const TodoTask* candidate : candidates) {
-        if (tasks::SameFields(*candidate, *dayTask)) {
-          twin = candidate;
-          break;
-        }
-      }
-    }
-    if (twin == nullptr && !candidates.empty()) twin = candidates.front();
-    if (twin == nullptr && !appendMissing) continue;
-    if (twin == nullptr) {
-      Log("error: exec list task " + Quote(tasks::EncodeTaskLine(*dayTask)) +
-          " not found in main list; adding");
-      TodoTaskPtr added = CopyForOtherList(*dayTask, nextMainID++);
-      insertTask(Side::Main, main_.tasks.size(), added);
-      // Later day-list tasks with the same text link to this new twin.
-      candidates.push_back(added.get());
-      twin = added.get();
-      mainAppended = true;
-    }
-    main_.twins[twin->ID] = dayTask->ID;
-    day_.twins[dayTask->ID] = twin->ID;
-  }
-  copiedFrom_ = std::move(stillCopied);
-
-  if (!mainAppended) return {};
-  return saveList(Side::Main);
+  return {};
 }
 
 Status Todos::saveList(Side side) {
   ListRecord& list = record(side);
-  const std::string& path = list.path;
-  FileWatch& watch = list.watch;
-  if (path.empty()) {
-    return Error{side == Side::Main ? "main list has no file to write to"
-                                    : "day list has no file to write to"};
-  }
-
-  auto fail = [&](std::string message) -> Status {
-    watch.unsaved = true;
-    report(StoreEvent::Kind::SaveFailed, side, "not saved: " + message);
-    return Error{std::move(message)};
-  };
-
-  // Another program's version that does not read is not written over: the user sees its
-  // error and mends it first. The refused change is not a change of ours waiting for the
-  // disk: counting it as one would keep the mended version from being read, and every save
-  // would be refused for good.
-  if (!watch.broken.empty()) {
-    // The reason already names the file and line.
-    std::string message = "mend it first: " + watch.broken;
-    report(StoreEvent::Kind::SaveFailed, side, "not saved: " + message);
-    return Error{std::move(message)};
-  }
-
-  // One save of this list at a time among tvk processes, from the look for a version the
-  // store has not seen to the end of the replacement: else two of them may both take the
-  // same version for the one on disk, and one writes over the other's unseen.
-  auto lock = tasks::LockForSave(path);
-  if (!lock) return fail(lock.error().message);
-
-  // Never overwrite a version of the file that the store has not seen.
-  tasks::FileSnapshot seen = watch.known;
-  auto current = tasks::StatFile(path);
-  if (!current) return fail(current.error().message);
-  if (current->exists && !current->SameStatus(watch.known)) {
-    std::string onDisk;
-    auto read = tasks::ReadFileSnapshot(path, onDisk);
-    if (!read) return fail(read.error().message);
-    if (read->exists && (!watch.known.exists || read->hash != watch.known.hash)) {
-      auto kept = tasks::KeepCopy(ConflictCopyPath(path), onDisk);
-      if (!kept) return fail("could not keep the other version: " + kept.error().message);
-      reportConflict(side, *kept);
+  if (!lock_) {
+    // One writer at a time among tvk processes, from the look for a version the store has
+    // not seen to the end of the command's last save: else two of them may both take the
+    // same version for the one on disk, or one see half of the other's command.
+    auto lock = tasks::LockFolder(lockDir_);
+    if (!lock) {
+      report(StoreEvent::Kind::SaveFailed, side, "not saved: " + lock.error().message);
+      return lock.error();
     }
-    seen = *read;
+    lock_ = std::move(lock).value();
   }
-
-  // Another program may still rename its version into place while this one is written:
-  // the replacement then finds it in the place of the version seen, and keeps it.
-  tasks::ReplaceOptions options{.seen = seen, .keepAs = ConflictCopyPath(path)};
-  auto written = tasks::ReplaceTaskList(list.tasks, path, options);
-  lock->Release();
-  if (!written) return fail(written.error().message);
-  if (!written->keptAs.empty()) reportConflict(side, written->keptAs);
-  // Our own version, as written: a look at the path could already find the next writer's.
-  watch.known = written->written;
-  watch.unsaved = false;
-  report(StoreEvent::Kind::Saved, side, tasks::EscapeControls(path));
-  return {};
+  SharedListFile::Outcome saved = list.file.Save(list.tasks, list.nextID, Now);
+  // A failed save leaves the change in memory: the next save of the list carries it.
+  list.unsaved = !saved.status.ok();
+  report(std::move(saved.events));
+  if (saved.merged) {
+    changed(side);
+    if (side == Side::Main) carryToTwins(saved.merged->changed);
+    rebuildLinks();
+  }
+  if (!saved.status) {
+    report(StoreEvent::Kind::SaveFailed, side, "not saved: " + saved.status.error().message);
+  }
+  return saved.status;
 }
 
-void Todos::reportConflict(Side side, const std::string& copy) {
-  report(StoreEvent::Kind::Conflict, side,
-         tasks::EscapeControls(BaseName(record(side).path)) +
-             " was changed by another program; its version is kept as " +
-             tasks::EscapeControls(BaseName(copy)));
+void Todos::carryToTwins(
+    const std::vector<std::pair<tasks::TodoTaskPtr, tasks::TodoTaskPtr>>& changed) {
+  for (const auto& [was, now] : changed) {
+    auto twin = main_.twins.find(was->ID);
+    if (twin == main_.twins.end()) continue;
+    const int64_t at = day_.tasks.IndexOf(twin->second);
+    if (at < 0) continue;
+    std::optional<TodoTask> taken = TwinAfter(*was, *now, *day_.tasks[size_t(at)]);
+    if (!taken || !CheckLine(*taken, day_.tasks)) continue;
+    // Not an edit of the user's: it is not undone, and an undo that finds the twin so
+    // changed leaves it.
+    day_.tasks.tasks()[size_t(at)] = WithFields(*taken);
+    day_.unsaved = true;
+    this->changed(Side::Day);
+  }
 }
 
-bool Todos::CheckForChanges() {
+bool Todos::CheckForChanges(const std::function<bool()>& mayTake) {
   Command command(*this);
-  bool reloaded = reloadIfChanged(Side::Main);
-  reloaded = reloadIfChanged(Side::Day) || reloaded;
-  if (reloaded) (void)rebuildLinkLists();
-  return reloaded;
-}
-
-bool Todos::reloadIfChanged(Side side) {
-  ListRecord& list = record(side);
-  FileWatch& watch = list.watch;
-  if (list.path.empty()) return false;
-
-  auto current = tasks::StatFile(list.path);
-  // A file that cannot be looked at, or that has gone (a sync tool replacing it), is waited
-  // for: the lists in memory stay as they are.
-  if (!current || !current->exists) return false;
-  if (current->SameStatus(watch.known)) return false;
-  if (!watch.broken.empty() && current->SameStatus(watch.brokenAt)) return false;
-  // Our own change is not on disk yet: reading the file would lose it. The next save keeps
-  // the other version as a conflict copy.
-  if (watch.unsaved) return false;
-
-  auto loaded = tasks::ReadListFile(list.path);
-  if (!loaded) {
-    watch.broken = loaded.error().message;
-    watch.brokenAt = *current;
-    report(StoreEvent::Kind::ReloadFailed, side, "not reloaded: " + watch.broken);
-    return false;
+  if (lockDir_.empty()) return false;
+  if (!lock_) {
+    std::optional<tasks::SaveLock> lock = tasks::TryLockFolder(lockDir_);
+    // Another tvk is saving: its command is looked at whole, a moment later.
+    if (!lock) return false;
+    lock_ = std::move(*lock);
   }
-  const bool sameContent = watch.known.exists && loaded->snapshot.hash == watch.known.hash;
-  watch.known = loaded->snapshot;
-  const bool wasBroken = !watch.broken.empty();
-  watch.broken.clear();
-  watch.brokenAt = {};
-  if (sameContent && !wasBroken) return false;
+  std::vector<StoreEvent> events;
+  std::optional<SharedListFile::Reload> day = day_.file.Look(day_.tasks, day_.nextID, events);
+  std::optional<SharedListFile::Reload> main =
+      main_.file.Look(main_.tasks, main_.nextID, events);
+  report(std::move(events));
+  if (!day && !main) return false;
+  if (mayTake && !mayTake()) return false;
 
-  list.tasks = std::move(loaded->list);
-  changed(side);
-  // The tasks are numbered anew: the IDs that remembered copies no longer mean them, and
-  // undoing a command of before could write over the other program's change.
-  copiedFrom_.clear();
-  const bool hadHistory = !undoable_.empty() || !redoable_.empty();
-  undoable_.clear();
-  redoable_.clear();
-  report(StoreEvent::Kind::Reloaded, side,
-         "reloaded " + tasks::EscapeControls(BaseName(list.path)) + ": changed by another program" +
-             (hadHistory ? "; undo history cleared" : ""));
+  events.clear();
+  if (day) {
+    day_.unsaved = day_.file.Take(std::move(*day), day_.tasks, Now, events) || day_.unsaved;
+    changed(Side::Day);
+  }
+  // The day list first: a main task's change that the day file already holds (the other
+  // program changed both twins) then finds the twin changed, and nothing is carried.
+  std::vector<std::pair<TodoTaskPtr, TodoTaskPtr>> carried;
+  if (main) {
+    carried = main->merge.changed;
+    main_.unsaved = main_.file.Take(std::move(*main), main_.tasks, Now, events) || main_.unsaved;
+    changed(Side::Main);
+  }
+  report(std::move(events));
+  carryToTwins(carried);
+  rebuildLinks();
+  (void)saveChanged(Side::Main);
   return true;
 }
 
@@ -499,37 +438,77 @@ void Todos::describe(std::string what, TaskRef task) {
 }
 
 void Todos::journal(ListEdit edit) {
-  changed(edit.side);
+  if (edit.kind != ListEdit::Kind::Link) {
+    changed(edit.side);
+    record(edit.side).unsaved = true;
+  }
   if (recording_) recording_->edits.push_back(std::move(edit));
 }
 
 void Todos::insertTask(Side side, size_t index, TodoTaskPtr task) {
-  ListEdit edit{ListEdit::Kind::Insert, side, index, 0, std::move(task), {}, {}, {}, {}};
+  const TodoTaskList& list = record(side).tasks;
+  ListEdit edit;
+  edit.kind = ListEdit::Kind::Insert;
+  edit.side = side;
+  edit.record = std::move(task);
+  edit.other = index > 0 ? list[index - 1] : nullptr;
+  edit.index = index;
   apply(edit, true);
   journal(std::move(edit));
 }
 
 void Todos::eraseTask(Side side, size_t index) {
-  ListEdit edit{ListEdit::Kind::Erase, side, index, 0, record(side).tasks[index], {}, {}, {}, {}};
+  const TodoTaskList& list = record(side).tasks;
+  ListEdit edit;
+  edit.kind = ListEdit::Kind::Erase;
+  edit.side = side;
+  edit.record = list[index];
+  edit.other = index > 0 ? list[index - 1] : nullptr;
+  edit.index = index;
   apply(edit, true);
   journal(std::move(edit));
 }
 
 void Todos::swapTasks(Side side, size_t first, size_t second) {
-  ListEdit edit{ListEdit::Kind::Swap, side, first, second, nullptr, {}, {}, {}, {}};
+  const TodoTaskList& list = record(side).tasks;
+  ListEdit edit;
+  edit.kind = ListEdit::Kind::Swap;
+  edit.side = side;
+  edit.record = list[first];
+  edit.other = list[second];
   apply(edit, true);
   journal(std::move(edit));
 }
 
-void Todos::setTask(const TodoTaskPtr& task, Side side, TodoTask fields) {
-  ListEdit edit{ListEdit::Kind::SetTask, side, 0, 0, task, *task, std::move(fields), {}, {}};
+void Todos::setTask(Side side, size_t index, TodoTaskPtr task) {
+  ListEdit edit;
+  edit.kind = ListEdit::Kind::SetTask;
+  edit.side = side;
+  edit.record = record(side).tasks[index];
+  edit.other = std::move(task);
   apply(edit, true);
   journal(std::move(edit));
 }
 
 void Todos::setTrailer(Side side, std::string trailer) {
-  ListEdit edit{ListEdit::Kind::SetTrailer, side, 0, 0, nullptr, {}, {}, record(side).tasks.Trailer,
-                std::move(trailer)};
+  ListEdit edit;
+  edit.kind = ListEdit::Kind::SetTrailer;
+  edit.side = side;
+  edit.trailerBefore = record(side).tasks.Trailer;
+  edit.trailerAfter = std::move(trailer);
+  apply(edit, true);
+  journal(std::move(edit));
+}
+
+void Todos::setLink(int64_t dayID, std::optional<int64_t> mainID) {
+  ListEdit edit;
+  edit.kind = ListEdit::Kind::Link;
+  edit.side = Side::Day;
+  edit.dayID = dayID;
+  if (auto linked = copiedFrom_.find(dayID); linked != copiedFrom_.end()) {
+    edit.linkBefore = linked->second;
+  }
+  edit.linkAfter = mainID;
   apply(edit, true);
   journal(std::move(edit));
 }
@@ -537,13 +516,13 @@ void Todos::setTrailer(Side side, std::string trailer) {
 void Todos::removeTask(Side side, size_t index) {
   // The comment and blank lines before a task belong to the file, not to the task: they go
   // to the task that followed it, or to the end of the file.
-  TodoTaskList& list = record(side).tasks;
+  const TodoTaskList& list = record(side).tasks;
   const std::string preamble(list[index]->Preamble.view());
   if (!preamble.empty()) {
     if (index + 1 < list.size()) {
       TodoTask next = *list[index + 1];
       next.Preamble = preamble + std::string(next.Preamble.view());
-      setTask(list[index + 1], side, std::move(next));
+      setTask(side, index + 1, WithFields(next));
     } else {
       setTrailer(side, preamble + list.Trailer);
     }
@@ -551,35 +530,71 @@ void Todos::removeTask(Side side, size_t index) {
   eraseTask(side, index);
 }
 
-void Todos::apply(const ListEdit& edit, bool forward) {
+bool Todos::apply(const ListEdit& edit, bool forward) {
   TodoTaskList& list = record(edit.side).tasks;
   using Kind = ListEdit::Kind;
-  const bool inserting = (edit.kind == Kind::Insert) == forward;
   switch (edit.kind) {
     case Kind::Insert:
-    case Kind::Erase:
-      if (inserting) {
-        if (edit.index == list.size()) {
-          list.Append(edit.record);
-        } else {
-          std::vector<TodoTaskPtr>& all = list.tasks();
-          all.insert(all.begin() + ptrdiff_t(edit.index), edit.record);
-        }
+    case Kind::Erase: {
+      const bool putIn = (edit.kind == Kind::Insert) == forward;
+      if (!putIn) {
+        const int64_t at = IndexOfRecord(list, edit.record);
+        if (at < 0) return false;
+        std::vector<TodoTaskPtr>& all = list.tasks();
+        all.erase(all.begin() + ptrdiff_t(at));
+        return true;
+      }
+      if (list.IndexOf(edit.record->ID) >= 0) return false;
+      size_t at = std::min(edit.index, list.size());
+      if (edit.other) {
+        const int64_t before = IndexOfRecord(list, edit.other);
+        if (before >= 0) at = size_t(before) + 1;
+      } else {
+        at = 0;
+      }
+      if (at == list.size()) {
+        list.Append(edit.record);
       } else {
         std::vector<TodoTaskPtr>& all = list.tasks();
-        all.erase(all.begin() + ptrdiff_t(edit.index));
+        all.insert(all.begin() + ptrdiff_t(at), edit.record);
       }
-      break;
-    case Kind::Swap:
-      std::swap(list.tasks()[edit.index], list.tasks()[edit.other]);
-      break;
-    case Kind::SetTask:
-      *edit.record = forward ? *edit.after : *edit.before;
-      break;
+      return true;
+    }
+    case Kind::Swap: {
+      const int64_t first = IndexOfRecord(list, edit.record);
+      const int64_t second = IndexOfRecord(list, edit.other);
+      if (first < 0 || second < 0) return false;
+      std::swap(list.tasks()[size_t(first)], list.tasks()[size_t(second)]);
+      return true;
+    }
+    case Kind::SetTask: {
+      const TodoTaskPtr& from = forward ? edit.record : edit.other;
+      const TodoTaskPtr& to = forward ? edit.other : edit.record;
+      const int64_t at = IndexOfRecord(list, from);
+      if (at < 0) return false;
+      list.tasks()[size_t(at)] = to;
+      return true;
+    }
     case Kind::SetTrailer:
+      if (list.Trailer != (forward ? edit.trailerBefore : edit.trailerAfter)) return false;
       list.Trailer = forward ? edit.trailerAfter : edit.trailerBefore;
-      break;
+      return true;
+    case Kind::Link: {
+      const std::optional<int64_t>& from = forward ? edit.linkBefore : edit.linkAfter;
+      const std::optional<int64_t>& to = forward ? edit.linkAfter : edit.linkBefore;
+      auto linked = copiedFrom_.find(edit.dayID);
+      const std::optional<int64_t> now =
+          linked == copiedFrom_.end() ? std::nullopt : std::optional<int64_t>(linked->second);
+      if (now != from) return false;
+      if (to) {
+        copiedFrom_[edit.dayID] = *to;
+      } else {
+        copiedFrom_.erase(edit.dayID);
+      }
+      return true;
+    }
   }
+  return false;
 }
 
 bool Todos::Undo() {
@@ -600,24 +615,28 @@ bool Todos::replay(bool undo) {
   }
   HistoryEntry entry = std::move(from.back());
   from.pop_back();
-  bool sides[2] = {false, false};
-  if (undo) {
-    for (auto edit = entry.edits.rbegin(); edit != entry.edits.rend(); ++edit) {
-      apply(*edit, false);
-      sides[int(edit->side)] = true;
-    }
-  } else {
-    for (const ListEdit& edit : entry.edits) {
-      apply(edit, true);
-      sides[int(edit.side)] = true;
-    }
+
+  // Every edit or none: one that finds its task changed by another program since stops
+  // the replay, and what was done of it is taken back.
+  std::vector<const ListEdit*> order;
+  for (const ListEdit& edit : entry.edits) order.push_back(&edit);
+  if (undo) std::reverse(order.begin(), order.end());
+  size_t done = 0;
+  while (done < order.size() && apply(*order[done], !undo)) ++done;
+  if (done < order.size()) {
+    while (done > 0) (void)apply(*order[--done], undo);
+    report(StoreEvent::Kind::Notice, entry.task ? entry.task->side : Side::Main,
+           std::string(undo ? "cannot undo " : "cannot redo ") + entry.what +
+               ": another program changed it since");
+    return false;
   }
-  (void)rebuildLinkLists(false);
-  for (Side side : {Side::Main, Side::Day}) {
-    if (!sides[int(side)]) continue;
-    changed(side);
-    (void)saveList(side);
+  for (const ListEdit* edit : order) {
+    if (edit->kind == ListEdit::Kind::Link) continue;
+    changed(edit->side);
+    record(edit->side).unsaved = true;
   }
+  rebuildLinks();
+  (void)saveChanged(entry.task ? entry.task->side : Side::Main);
   if (entry.task && List(entry.task->side).IndexOf(entry.task->id) >= 0) {
     pending_.select = entry.task;
   }
@@ -630,6 +649,10 @@ bool Todos::replay(bool undo) {
 Status Todos::refuse(Side side, Status why) {
   report(StoreEvent::Kind::Refused, side, "not done: " + why.error().message);
   return why;
+}
+
+void Todos::report(std::vector<StoreEvent> events) {
+  for (StoreEvent& event : events) report(event.kind, event.side, std::move(event.message));
 }
 
 void Todos::report(StoreEvent::Kind kind, Side side, std::string message) {

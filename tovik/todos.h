@@ -15,31 +15,12 @@
 #include "tasks/result.h"
 #include "tasks/task_change.h"
 #include "tasks/task_list.h"
+#include "tasks/save_lock.h"
+#include "tovik/shared_list_file.h"
+#include "tovik/store_event.h"
+#include "tovik/twin_links.h"
 
 namespace tovik {
-
-// Which of the two lists: the day list of the start-up date, or the main list "todo.txt".
-enum class Side { Day, Main };
-
-constexpr Side Other(Side side) {
-  return side == Side::Day ? Side::Main : Side::Day;
-}
-
-// What happened to a list file, for the user.
-struct StoreEvent {
-  enum class Kind {
-    Saved,         // a list was written
-    SaveFailed,    // a list could not be written; the change stays in memory
-    Conflict,      // another program's version was kept as a copy before ours was written
-    Reloaded,      // another program changed a list and it was read again
-    ReloadFailed,  // another program's version does not read; nothing is written over it
-    Refused,       // a command was not carried out: what it would write could not be read back
-    Notice,        // what undo and redo did, or why the history was cleared
-  };
-  Kind kind;
-  Side side;
-  std::string message;  // for the user; names the file
-};
 
 // A task of one of the lists.
 struct TaskRef {
@@ -59,9 +40,6 @@ struct StoreChange {
   bool Changed(Side side) const { return side == Side::Day ? dayList : mainList; }
 };
 
-// Links between twins: a task's ID on one list to the ID of its twin on the other.
-using LinkMap = std::unordered_map<int64_t, int64_t>;
-
 // The store: the main list and the day list of the start-up date, their files, and the
 // links between twins. A day-list task's twin is a main-list task with the same description:
 // the one that is equal in every field, or else the first; a task copied to the day list
@@ -70,11 +48,21 @@ using LinkMap = std::unordered_map<int64_t, int64_t>;
 // It owns every task record of both lists and is the only writer of list files. Each
 // command is one unit: it changes a task and its twin, writes the lists it changed, and
 // then tells OnChange once what it did. Every failure is told that way (and logged), and
-// also returned. The screen reads the lists through List(); a command may replace a list's
-// sequence, which the screen sees in its StoreChange.
+// also returned. The screen reads the lists through List(); its tasks are values that
+// never change (a change puts a new record in the old one's place, with the same ID).
+//
+// Other programs write the same files. A save, or a look for their changes, merges their
+// version with the lists in memory (see SharedListFile): tasks keep their IDs, a change of a
+// main task reaches its twin, and commands that are undone later merge the same way. Every
+// save, and every look, is done under the todo folder's lock, so that a second tvk sees a
+// command's two files together.
 class Todos {
  public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+
   explicit Todos(std::string todoDir = "") : todoDir_(std::move(todoDir)) {}
+  Todos(Todos&&) = default;
+  Todos& operator=(Todos&&) = default;
 
   // Reads both lists and links the twins; day-list tasks without a twin are appended to the
   // main list, which is then written. A failure names the file, line and problem; after it
@@ -86,7 +74,7 @@ class Todos {
   // The directory named on the command line, or empty.
   const std::string& TodoDir() const { return todoDir_; }
   const tasks::TodoTaskList& List(Side side) const { return record(side).tasks; }
-  const std::string& Path(Side side) const { return record(side).path; }
+  const std::string& Path(Side side) const { return record(side).file.path(); }
   // A task's ID on this side to the ID of its twin on the other (a main task with several
   // day twins maps to the last of them).
   const LinkMap& Links(Side side) const { return record(side).twins; }
@@ -122,59 +110,59 @@ class Todos {
   tasks::Status ChangeTask(Side side, int64_t id, const tasks::TaskChange& change);
 
   // Takes back the last command that changed a list, or makes again the last one taken
-  // back: both files then hold what they held before (after) it, byte for byte, and the
-  // selection goes to the task it acted on. A notice says what was undone or redone, or that
-  // there is nothing to undo or redo. A new command drops what could still be redone;
-  // another program's change that is read in clears the history (undoing across it could
-  // write over that change). Gives whether anything was undone or redone.
+  // back, as a command of its own: its edits are made backwards (forwards) on the lists as
+  // they are now, and the save merges with what other programs wrote meanwhile. An edit
+  // whose task another program has changed since cannot be taken back: then nothing is, and
+  // a notice says so. The selection goes to the task it acted on. A new command drops what
+  // could still be redone. Gives whether anything was undone or redone.
   bool Undo();
   bool Redo();
 
   // Looks whether another program changed a list file since the store last read or wrote
-  // it, and reads such a list again (tasks numbered anew, links rebuilt). A list with a
-  // change of ours that is not on disk yet is not reloaded: its next save keeps the other
-  // version as a conflict copy instead. A file that has gone missing is waited for, not
-  // taken as emptied. Gives true when a list was reloaded.
-  bool CheckForChanges();
+  // it, and merges such a version into the list in memory: tasks keep their IDs, a main
+  // task's change reaches its twin, and a list that then holds something the file lacks is
+  // written. Both files are looked at under the todo folder's lock (when another program
+  // holds it, nothing is looked at now). Before anything is taken, `mayTake` is asked, and
+  // when it says no the lists stay as they are: the version is read again at the next
+  // look. A file that has gone missing is waited for, not taken as emptied. Gives true when
+  // a list took another program's version.
+  bool CheckForChanges(const std::function<bool()>& mayTake = {});
 
   // Moves where a list is saved from now on (tests make saves fail with it).
-  void SetPath(Side side, std::string path) { record(side).path = std::move(path); }
+  void SetPath(Side side, std::string path) { record(side).file.SetPath(std::move(path)); }
 
   // Told what each command did, once it is over.
   std::function<void(const StoreChange&)> OnChange;
-  // The clock that dates completions; tests set their own.
-  std::function<std::chrono::system_clock::time_point()> Now = std::chrono::system_clock::now;
+  // The clock that dates completions and conflict copies; tests set their own.
+  Clock Now = std::chrono::system_clock::now;
 
  private:
-  // What the store knows of one list file beyond its tasks.
-  struct FileWatch {
-    tasks::FileSnapshot known;     // the file as last read or written
-    bool unsaved = false;          // a change of ours failed to reach the file
-    std::string broken;            // why the other program's version does not read
-    tasks::FileSnapshot brokenAt;  // which version that was
-  };
-
-  // One list: its file, its tasks, the links of its tasks to their twins, and what the
-  // store knows of the file.
+  // One list: its file, its tasks, the links of its tasks to their twins, and the next ID
+  // to hand out (never one handed out before, so that an ID names one task for the run).
   struct ListRecord {
-    std::string path;
+    SharedListFile file;
     tasks::TodoTaskList tasks;
     LinkMap twins;
-    FileWatch watch;
+    int64_t nextID = 1;
+    bool unsaved = false;  // changed since its file was last written or read
   };
 
-  // One edit of a list, as it was made: enough to make it again or to take it back.
+  // One edit of a list, as it was made: enough to make it again or to take it back. Tasks
+  // are named by their records, so that an edit finds its task wherever other edits and
+  // other programs' changes have put it, and finds it changed when it was.
   struct ListEdit {
-    enum class Kind { Insert, Erase, Swap, SetTask, SetTrailer };
-    Kind kind;
-    Side side;
-    size_t index = 0;           // Insert, Erase: the position; Swap: the first position
-    size_t other = 0;           // Swap: the second position
-    tasks::TodoTaskPtr record;  // Insert, Erase: the record; SetTask: the record changed
-    std::optional<tasks::TodoTask> before;  // SetTask: the record's fields before and after
-    std::optional<tasks::TodoTask> after;
+    enum class Kind { Insert, Erase, Swap, SetTask, SetTrailer, Link };
+    Kind kind = Kind::Insert;
+    Side side = Side::Main;
+    tasks::TodoTaskPtr record;  // Insert, Erase: the task; SetTask: before; Swap: the first
+    // SetTask: after; Swap: the second; Insert, Erase: the task before it (null: the first).
+    tasks::TodoTaskPtr other;
+    size_t index = 0;  // Insert, Erase: its position, for when the task before it has gone
     std::string trailerBefore;  // SetTrailer
     std::string trailerAfter;
+    int64_t dayID = 0;  // Link: the day task copied, and the main task it was copied from
+    std::optional<int64_t> linkBefore;
+    std::optional<int64_t> linkAfter;
   };
 
   // A command that changed a list, for undo and redo: what it was, the task it acted on,
@@ -186,8 +174,8 @@ class Todos {
   };
 
   // A command under way: the outermost one tells OnChange what all of it did when it ends,
-  // and puts its edits in the history when it said what it was (see describe) and changed
-  // something.
+  // puts its edits in the history when it said what it was (see describe) and changed
+  // something, and lets go of the folder's lock.
   class Command {
    public:
     explicit Command(Todos& todos) : todos_(todos) {
@@ -208,41 +196,47 @@ class Todos {
   void insertTask(Side side, size_t index, tasks::TodoTaskPtr task);
   void eraseTask(Side side, size_t index);
   void swapTasks(Side side, size_t first, size_t second);
-  void setTask(const tasks::TodoTaskPtr& task, Side side, tasks::TodoTask fields);
+  void setTask(Side side, size_t index, tasks::TodoTaskPtr task);
   void setTrailer(Side side, std::string trailer);
+  void setLink(int64_t dayID, std::optional<int64_t> mainID);
   // Removes the task at the index; the comment and blank lines before it stay in the file,
   // before the task that followed it or at the end.
   void removeTask(Side side, size_t index);
   void journal(ListEdit edit);
   // Names the command under way for the history ("delete 'buy milk'") and the task it acts on.
   void describe(std::string what, TaskRef task);
-  // Makes the edit (forward) or takes it back.
-  void apply(const ListEdit& edit, bool forward);
+  // Makes the edit (forward) or takes it back; false, and nothing done, when the lists no
+  // longer hold what it needs.
+  bool apply(const ListEdit& edit, bool forward);
   bool replay(bool undo);
 
   tasks::Result<int64_t> addToMain(std::string_view typed);
   tasks::Result<int64_t> copyToDay(int64_t mainID);
-  // Links each day-list task to its twin; one without a twin gets a copy on the main list
-  // (which is then written) unless `appendMissing` is false (undo and redo put back states
-  // as they were, twins missing or not).
-  tasks::Status rebuildLinkLists(bool appendMissing = true);
+  // Links each day-list task to its twin.
+  void rebuildLinks();
+  // Writes the lists changed so far, `first` first; a main list that takes another
+  // program's change of a task with a twin changes the day list too, which is then written.
+  // Gives the first failure.
+  tasks::Status saveChanged(Side first);
   tasks::Status saveList(Side side);
-  void reportConflict(Side side, const std::string& copy);
-  bool reloadIfChanged(Side side);
+  // Another program's changes of main tasks, carried to their day twins.
+  void carryToTwins(const std::vector<std::pair<tasks::TodoTaskPtr, tasks::TodoTaskPtr>>& changed);
   void report(StoreEvent::Kind kind, Side side, std::string message);
+  void report(std::vector<StoreEvent> events);
   // Tells the screen why a command was not carried out, and gives the reason back.
   tasks::Status refuse(Side side, tasks::Status why);
   void changed(Side side) { (side == Side::Day ? pending_.dayList : pending_.mainList) = true; }
 
   std::string todoDir_;
+  std::string lockDir_;  // the todo folder, whose lock every save and look takes
   ListRecord day_;
   ListRecord main_;
-  // Day-list ID -> the main-list ID of the task it was copied from. Such a pair stays linked
-  // whatever other tasks share its description, until either is removed or its list read
-  // again (which numbers the tasks anew).
+  // Day-list ID -> the main-list ID of the task it was copied from: such a pair stays linked
+  // whatever other tasks share its description (see LinkTwins).
   LinkMap copiedFrom_;
   StoreChange pending_;  // what the command under way did so far
   int commandDepth_ = 0;
+  std::optional<tasks::SaveLock> lock_;    // held from the command's first save to its end
   std::optional<HistoryEntry> recording_;  // the edits of the command under way
   std::vector<HistoryEntry> undoable_;     // oldest first
   std::vector<HistoryEntry> redoable_;     // the last undone last

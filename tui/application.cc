@@ -80,10 +80,9 @@ std::optional<std::string> Application::Run() {
       redraw = true;
     }
     if (ticker_ && !stopped_ && Clock::now() >= nextTick) {
-      ticker_();
+      redraw = ticker_() || redraw;
       FinishEvent();
       nextTick = Clock::now() + tickInterval_;
-      redraw = true;
     }
     if (redraw && !stopped_) Draw();
   }
@@ -232,7 +231,11 @@ void Application::Draw() {
   ++framesShown_;
 }
 
-void Application::SetTicker(std::chrono::milliseconds interval, std::function<void()> fn) {
+bool Application::InputPending() const {
+  return running_ && screen_->EventsReceived() > polled_;
+}
+
+void Application::SetTicker(std::chrono::milliseconds interval, std::function<bool()> fn) {
   tickInterval_ = std::max(interval, std::chrono::milliseconds(1));
   ticker_ = std::move(fn);
 }

@@ -70,8 +70,13 @@ class Application : public FocusHost {
   // so far.
   uint64_t FramesSeenByEvent() const { return eventFrames_; }
 
-  // Calls fn on the loop's thread about every interval while the loop runs (and redraws).
-  void SetTicker(std::chrono::milliseconds interval, std::function<void()> fn);
+  // Whether events have come that the loop has not handled yet (always false outside the
+  // loop): what the user typed before the next frame shows.
+  bool InputPending() const;
+
+  // Calls fn on the loop's thread about every interval while the loop runs; the screen is
+  // drawn again when fn gives true.
+  void SetTicker(std::chrono::milliseconds interval, std::function<bool()> fn);
 
  private:
   std::unique_ptr<Screen> screen_;
@@ -81,7 +86,7 @@ class Application : public FocusHost {
   bool stopped_ = false;
   bool mouse_ = false;
   std::chrono::milliseconds tickInterval_{0};
-  std::function<void()> ticker_;
+  std::function<bool()> ticker_;
   bool running_ = false;  // between the screen's Init and Fini
   uint64_t framesShown_ = 0;
   uint64_t receivedBeforeFrame_ = 0;  // events that had come when the last frame was drawn

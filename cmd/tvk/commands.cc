@@ -11,6 +11,7 @@
 #include "cmd/tvk/ui.h"
 #include "tasks/quote_bytes.h"
 #include "tasks/task_change.h"
+#include "tovik/local_date.h"
 #include "tovik/task_search.h"
 
 namespace tvk {
@@ -46,23 +47,23 @@ std::optional<std::string> LoweredPriority(const TodoTask& task) {
 
 // The task the pane's selection stands on, or null (a selection past the last task, left
 // so by a deletion, stands on none: the row commands then do nothing).
-tasks::TodoTaskPtr Selected(UI& ui, Side side) {
-  return ui.pane(side).SelectedTask(ui.todos().List(side));
+tasks::TodoTaskPtr Selected(const CommandContext& c, Side side) {
+  return c.ui.pane(side).SelectedTask(c.todos.List(side));
 }
 
 // A change worked out from the selected task and carried out by the store, which gives it to
 // the task's twin as well; nothing when the command has nothing to change (+ on A).
-void ChangeSelected(UI& ui, Side side,
+void ChangeSelected(const CommandContext& c,
                     const std::function<std::optional<TaskChange>(const TodoTask&)>& changeFor) {
-  tasks::TodoTaskPtr task = Selected(ui, side);
+  tasks::TodoTaskPtr task = Selected(c, c.side);
   if (!task) return;
   if (std::optional<TaskChange> change = changeFor(*task)) {
-    (void)ui.todos().ChangeTask(side, task->ID, *change);
+    (void)c.todos.ChangeTask(c.side, task->ID, *change);
   }
 }
 
-void ChangePriority(UI& ui, Side side, bool raise) {
-  ChangeSelected(ui, side, [raise](const TodoTask& task) {
+void ChangePriority(const CommandContext& c, bool raise) {
+  ChangeSelected(c, [raise](const TodoTask& task) {
     std::optional<TaskChange> change;
     std::optional<std::string> priority = raise ? RaisedPriority(task) : LoweredPriority(task);
     if (priority) change.emplace().priority = std::move(priority);
@@ -70,8 +71,8 @@ void ChangePriority(UI& ui, Side side, bool raise) {
   });
 }
 
-void ToggleCompleted(UI& ui, Side side) {
-  ChangeSelected(ui, side, [](const TodoTask& task) {
+void ToggleCompleted(const CommandContext& c) {
+  ChangeSelected(c, [](const TodoTask& task) {
     std::optional<TaskChange> change{std::in_place};
     change->completed = !task.Completed;
     return change;
@@ -80,62 +81,63 @@ void ToggleCompleted(UI& ui, Side side) {
 
 // e and Enter: the prompt holds the description; the answer is read like a line and finds
 // the task (and its twin) by ID, whatever happened to the rows meanwhile.
-void Edit(UI& ui, Side side) {
-  tasks::TodoTaskPtr task = Selected(ui, side);
+void Edit(const CommandContext& c) {
+  tasks::TodoTaskPtr task = Selected(c, c.side);
   if (!task) return;
   Prompt::Options options;
   options.title = " Edit task ";
   options.initial = task->Todo;
-  options.maxBytes = ui.todos().TypedTextRoom(side, task->ID);
-  ui.prompt().Open(std::move(options),
-                   [&ui, side, id = task->ID, text = task->Todo](const std::string& entered) {
-                     // Read as a line, an unchanged text could still change the task: a
-                     // description that begins with "x " (behind a priority) would
-                     // complete it.
-                     if (entered == text) return;
-                     (void)ui.todos().ChangeTask(side, id, tasks::ChangeFromTypedText(entered));
-                   });
+  options.maxBytes = c.todos.TypedTextRoom(c.side, task->ID);
+  c.ui.prompt().Open(std::move(options), [&todos = c.todos, side = c.side, id = task->ID,
+                                          text = task->Todo](const std::string& entered) {
+    // Read as a line, an unchanged text could still change the task: a description that
+    // begins with "x " (behind a priority) would complete it.
+    if (entered == text) return;
+    (void)todos.ChangeTask(side, id, tasks::ChangeFromTypedText(entered));
+  });
 }
 
 // D and Delete: from the main pane the task's twin goes too.
-void Delete(UI& ui, Side side) {
-  if (tasks::TodoTaskPtr task = Selected(ui, side)) (void)ui.todos().RemoveTask(side, task->ID);
+void Delete(const CommandContext& c) {
+  if (tasks::TodoTaskPtr task = Selected(c, c.side)) (void)c.todos.RemoveTask(c.side, task->ID);
 }
 
 // Space: the main pane's selected task goes to the day list, whichever pane has the focus,
 // and the main pane's selection moves down a row.
-void CopyToDay(UI& ui, Side) {
-  ListPane& main = ui.pane(Side::Main);
-  const int row = main.SelectedRow();
-  tasks::TodoTaskPtr task = Selected(ui, Side::Main);
+void CopyToDay(const CommandContext& c) {
+  ListPane& main = c.ui.pane(Side::Main);
+  tasks::TodoTaskPtr task = Selected(c, Side::Main);
   if (!task) return;
   // A failed write leaves the copy in memory; the status line says why it is not on disk.
-  (void)ui.todos().CopyToDay(task->ID);
-  if (size_t(row) + 1 < ui.todos().List(Side::Main).size()) main.Select(row + 1);
+  (void)c.todos.CopyToDay(task->ID);
+  // The row after the task, wherever a merge with another program's version put it.
+  const int64_t row = c.todos.List(Side::Main).IndexOf(task->ID);
+  if (row >= 0 && size_t(row) + 1 < c.todos.List(Side::Main).size()) main.Select(int(row) + 1);
 }
 
 // J and K: the task changes places with its neighbour, and the selection goes with it.
-void MoveTask(UI& ui, Side side, int by) {
-  ListPane& pane = ui.pane(side);
+void MoveTask(const CommandContext& c, int by) {
+  ListPane& pane = c.ui.pane(c.side);
   const int row = pane.SelectedRow();
-  const int rows = int(ui.todos().List(side).size());
+  const int rows = int(c.todos.List(c.side).size());
   if (row < 0 || row >= rows || row + by < 0 || row + by >= rows) return;
   // The store puts the selection on the task at its new place.
-  (void)ui.todos().Swap(side, size_t(row + by), size_t(row));
+  (void)c.todos.Swap(c.side, size_t(row + by), size_t(row));
 }
 
 // j and k: the next or previous task, without wrapping.
-void SelectNext(UI& ui, Side side, int by) {
-  ListPane& pane = ui.pane(side);
+void SelectNext(const CommandContext& c, int by) {
+  ListPane& pane = c.ui.pane(c.side);
   const int row = pane.SelectedRow();
-  const int rows = int(ui.todos().List(side).size());
+  const int rows = int(c.todos.List(c.side).size());
   if (by > 0 && row <= rows - 2) pane.Select(row + 1);
   if (by < 0 && row > 0) pane.Select(row - 1);
 }
 
 // n: from the day pane the new task goes to both lists.
-void NewTask(UI& ui, Side side) {
-  tovik::Todos& todos = ui.todos();
+void NewTask(const CommandContext& c) {
+  tovik::Todos& todos = c.todos;
+  const Side side = c.side;
   // From the day pane the task goes to both lists: its line must fit in each.
   const size_t room =
       side == Side::Day ? std::min(todos.TypedTextRoom(Side::Main), todos.TypedTextRoom(Side::Day))
@@ -143,8 +145,8 @@ void NewTask(UI& ui, Side side) {
   Prompt::Options options;
   options.title = " New task ";
   options.maxBytes = room;
-  ui.prompt().Open(std::move(options),
-                   [&todos, side](const std::string& text) { (void)todos.AddTask(side, text); });
+  c.ui.prompt().Open(std::move(options),
+                     [&todos, side](const std::string& text) { (void)todos.AddTask(side, text); });
 }
 
 // The words typed for contexts or projects: split at blanks, each without its sigil (which
@@ -176,56 +178,59 @@ std::string Shown(const tasks::WordList& words, char sigil) {
 }
 
 // c and p: the typed words replace the task's contexts or projects, on its twin too.
-void EditWords(UI& ui, Side side, bool contexts) {
-  tasks::TodoTaskPtr task = Selected(ui, side);
+void EditWords(const CommandContext& c, bool contexts) {
+  tasks::TodoTaskPtr task = Selected(c, c.side);
   if (!task) return;
   const char sigil = contexts ? '@' : '+';
   Prompt::Options options;
   options.title = contexts ? " Contexts " : " Projects ";
   options.initial = Shown(contexts ? task->Contexts : task->Projects, sigil);
-  options.maxBytes = ui.todos().TypedTextRoom(side, task->ID);
-  ui.prompt().Open(std::move(options),
-                   [&ui, side, id = task->ID, contexts, sigil](const std::string& typed) {
-                     TaskChange change;
-                     (contexts ? change.contexts : change.projects) = Words(typed, sigil);
-                     (void)ui.todos().ChangeTask(side, id, change);
-                   });
+  options.maxBytes = c.todos.TypedTextRoom(c.side, task->ID);
+  c.ui.prompt().Open(std::move(options), [&todos = c.todos, side = c.side, id = task->ID,
+                                          contexts, sigil](const std::string& typed) {
+    TaskChange change;
+    (contexts ? change.contexts : change.projects) = Words(typed, sigil);
+    (void)todos.ChangeTask(side, id, change);
+  });
 }
 
 // d: the due date, as a date or in words ("tomorrow", "+3", "fri"); a text that is none
 // keeps the prompt open with the reason.
-void SetDueDate(UI& ui, Side side) {
-  tasks::TodoTaskPtr task = Selected(ui, side);
+void SetDueDate(const CommandContext& c) {
+  tasks::TodoTaskPtr task = Selected(c, c.side);
   if (!task) return;
   Prompt::Options options;
   options.title = " Due date ";
   options.initial = task->DueDate.empty() ? "" : tasks::FormatDate(task->DueDate);
   // A date is one value: what is typed replaces it, as a new date is what d is mostly for.
   options.selectAll = true;
-  options.check = [&ui](const std::string& typed) -> std::optional<std::string> {
-    tasks::Result<tasks::Date> due = ParseDueDate(typed, ui.today());
+  // Today as of the answer: a prompt left open over midnight reads "tomorrow" anew.
+  options.check = [&clock = c.clock](const std::string& typed) -> std::optional<std::string> {
+    tasks::Result<tasks::Date> due = ParseDueDate(typed, tovik::LocalDate(clock.wall()));
     if (due) return std::nullopt;
     return due.error().message;
   };
-  ui.prompt().Open(std::move(options), [&ui, side, id = task->ID](const std::string& typed) {
+  c.ui.prompt().Open(std::move(options), [&todos = c.todos, &clock = c.clock, side = c.side,
+                                          id = task->ID](const std::string& typed) {
     TaskChange change;
-    change.due = *ParseDueDate(typed, ui.today());
-    (void)ui.todos().ChangeTask(side, id, change);
+    change.due = *ParseDueDate(typed, tovik::LocalDate(clock.wall()));
+    (void)todos.ChangeTask(side, id, change);
   });
 }
 
 // /: the next task whose line holds the text, from the row after the selected one on, round
 // to the first; the twin's selection follows as for any move.
-void Search(UI& ui, Side side) {
+void Search(const CommandContext& c) {
   Prompt::Options options;
   options.title = " Search ";
-  options.initial = ui.searchText();
+  options.initial = c.ui.searchText();
   options.selectAll = true;
-  ui.prompt().Open(std::move(options), [&ui, side](const std::string& text) {
+  c.ui.prompt().Open(std::move(options), [&ui = c.ui, &todos = c.todos,
+                                          side = c.side](const std::string& text) {
     if (text.empty()) return;
     ui.searchText() = text;
     tovik::TaskSearch search(text);
-    const tasks::TodoTaskList& list = ui.todos().List(side);
+    const tasks::TodoTaskList& list = todos.List(side);
     std::optional<tovik::TaskSearch::Found> found = search.Next(list, ui.pane(side).SelectedRow());
     if (!found) {
       ui.Notice("no task matches '" + tasks::EscapeControls(text) + "'");
@@ -258,7 +263,7 @@ std::vector<Command> MakeCommands() {
        "Tab",
        "switch between the panes",
        Scope::Panes,
-       [](UI& ui, Side) { ui.SwitchPane(); }},
+       [](const CommandContext& c) { c.ui.SwitchPane(); }},
       {{Char('D'), Code(Key::Delete)},
        "D,Delete",
        "Delete task",
@@ -272,28 +277,28 @@ std::vector<Command> MakeCommands() {
        "`J`",
        "move the task down",
        Scope::Panes,
-       [](UI& ui, Side side) { MoveTask(ui, side, +1); }},
+       [](const CommandContext& c) { MoveTask(c, +1); }},
       {{Char('K')},
        "K",
        "Move task up",
        "`K`",
        "move the task up",
        Scope::Panes,
-       [](UI& ui, Side side) { MoveTask(ui, side, -1); }},
+       [](const CommandContext& c) { MoveTask(c, -1); }},
       {{Char('j')},
        "j,↓",
        "Next task",
        "`j`, Down",
        "next task",
        Scope::Panes,
-       [](UI& ui, Side side) { SelectNext(ui, side, +1); }},
+       [](const CommandContext& c) { SelectNext(c, +1); }},
       {{Char('k')},
        "k,↑",
        "Previous task",
        "`k`, Up",
        "previous task",
        Scope::Panes,
-       [](UI& ui, Side side) { SelectNext(ui, side, -1); }},
+       [](const CommandContext& c) { SelectNext(c, -1); }},
       // The pane's own navigation: listed under j and k in the help, and here for the README.
       {{Code(Key::Down)}, "", "", "", "", Scope::Panes, nullptr},
       {{Code(Key::Up)}, "", "", "", "", Scope::Panes, nullptr},
@@ -319,7 +324,7 @@ std::vector<Command> MakeCommands() {
        "`q`, Ctrl-C",
        "quit",
        Scope::Panes,
-       [](UI& ui, Side) { ui.Stop(); }},
+       [](const CommandContext& c) { c.ui.Stop(); }},
       {{Char('n')},
        "n",
        "Add new task",
@@ -333,14 +338,14 @@ std::vector<Command> MakeCommands() {
        "`c`",
        "edit the contexts (and the twin's)",
        Scope::Panes,
-       [](UI& ui, Side side) { EditWords(ui, side, true); }},
+       [](const CommandContext& c) { EditWords(c, true); }},
       {{Char('p')},
        "p",
        "Edit projects",
        "`p`",
        "edit the projects (and the twin's)",
        Scope::Panes,
-       [](UI& ui, Side side) { EditWords(ui, side, false); }},
+       [](const CommandContext& c) { EditWords(c, false); }},
       {{Char('d')},
        "d",
        "Set due date",
@@ -361,14 +366,14 @@ std::vector<Command> MakeCommands() {
        "`+`",
        "raise the priority",
        Scope::Panes,
-       [](UI& ui, Side side) { ChangePriority(ui, side, true); }},
+       [](const CommandContext& c) { ChangePriority(c, true); }},
       {{Char('-')},
        "-",
        "Decrease priority",
        "`-`",
        "lower the priority",
        Scope::Panes,
-       [](UI& ui, Side side) { ChangePriority(ui, side, false); }},
+       [](const CommandContext& c) { ChangePriority(c, false); }},
       {{Char('/')},
        "/",
        "Search (wraps)",
@@ -382,28 +387,28 @@ std::vector<Command> MakeCommands() {
        "`u`",
        "undo the last change",
        Scope::Panes,
-       [](UI& ui, Side) { (void)ui.todos().Undo(); }},
+       [](const CommandContext& c) { (void)c.todos.Undo(); }},
       {{Char('r')},
        "r",
        "Redo",
        "`r`, Ctrl-R",
        "redo what was undone",
        Scope::Panes,
-       [](UI& ui, Side) { (void)ui.todos().Redo(); }},
+       [](const CommandContext& c) { (void)c.todos.Redo(); }},
       {{Char('h'), Char('?')},
        "h,?",
        "Open help",
        "`h`, `?`",
        "help",
        Scope::Panes,
-       [](UI& ui, Side) { ui.ShowHelp(); }},
+       [](const CommandContext& c) { c.ui.ShowHelp(); }},
       {{Code(Key::Escape)},
        "Escape",
        "Close help",
        "Escape",
        "close the help",
        Scope::Help,
-       [](UI& ui, Side) { ui.HideHelp(); }},
+       [](const CommandContext& c) { c.ui.HideHelp(); }},
   };
 }
 

@@ -4,12 +4,22 @@
 #include <string_view>
 #include <vector>
 
+#include "cmd/tvk/clock.h"
 #include "tovik/todos.h"
 #include "tui/event.h"
 
 namespace tvk {
 
 class UI;
+
+// What a command works with: the screen, the store, the clock, and the side of the pane
+// that had the focus.
+struct CommandContext {
+  UI& ui;
+  tovik::Todos& todos;
+  const Clock& clock;
+  tovik::Side side;
+};
 
 // Where a command's keys work.
 enum class Scope {
@@ -32,7 +42,7 @@ struct Command {
   Scope scope = Scope::Panes;
   // Runs the command on the pane of the side that had the focus. Empty for keys that the
   // pane's own navigation handles (it gets them passed on).
-  std::function<void(UI& ui, tovik::Side side)> run;
+  std::function<void(const CommandContext&)> run;
 };
 
 // Every command, in the order of the help overlay and the README.

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "cmd/tvk/list_content.h"
-#include "tasks/task_change.h"
 
 namespace tvk {
 namespace {
@@ -49,23 +48,6 @@ void ListPane::Select(int row) {
 void ListPane::SelectTask(const tasks::TodoTaskList& list, int64_t id) {
   const int64_t row = list.IndexOf(id);
   if (row >= 0) Select(int(row));
-}
-
-void ListPane::Follow(const tasks::TodoTaskList& list,
-                      const std::optional<tasks::TodoTask>& selected, int row) {
-  if (selected) {
-    std::optional<size_t> nearest;
-    const size_t from = row < 0 ? 0 : size_t(row);
-    auto distance = [from](size_t i) { return i > from ? i - from : from - i; };
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (!tasks::SameFields(*list[i], *selected)) continue;
-      if (!nearest || distance(i) < distance(*nearest)) nearest = i;
-    }
-    if (nearest) row = int(*nearest);
-  }
-  const int rows = table_->GetRowCount();
-  if (rows > 0 && row >= rows) row = rows - 1;
-  if (row != SelectedRow()) Select(row);
 }
 
 void ListPane::OnSelect(std::function<void(int row)> handler) {

@@ -36,11 +36,6 @@ class ListPane {
   void Select(int row);
   // Selects the task with this ID, when the list holds it.
   void SelectTask(const tasks::TodoTaskList& list, int64_t id);
-  // After another program changed the list: the selection goes to the task equal to the one
-  // that was selected (the nearest to its row, when several are), so that a key acts on the
-  // task the user chose; a task that is gone leaves the row where it was, within the list.
-  void Follow(const tasks::TodoTaskList& list, const std::optional<tasks::TodoTask>& selected,
-              int row);
   // Runs whenever the selected row changes.
   void OnSelect(std::function<void(int row)> handler);
 

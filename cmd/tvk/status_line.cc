@@ -18,11 +18,9 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
       });
       return;
     case Kind::Reloaded:
-      // A reload happens only when no change of ours is waiting for the disk, so the list's
-      // save errors are over too.
-      std::erase_if(messages_, [&](const Message& m) {
-        return (m.kind == Kind::ReloadFailed || m.kind == Kind::SaveFailed) && sameList(m);
-      });
+      // The version that did not read has been replaced by one that does.
+      std::erase_if(messages_,
+                    [&](const Message& m) { return m.kind == Kind::ReloadFailed && sameList(m); });
       break;
     case Kind::ReloadFailed:
       // The newest reason replaces an older one for the same file.
@@ -41,7 +39,7 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
       std::erase_if(messages_, [](const Message& m) { return m.kind == Kind::Notice; });
       break;
   }
-  messages_.push_back(Message{event.kind, event.side, event.message, false, false, {}});
+  messages_.push_back(Message{event.kind, event.side, event.message, false, false});
 }
 
 void StatusLine::OnKey() {
@@ -52,24 +50,8 @@ void StatusLine::OnKey() {
   for (Message& m : messages_) m.keySince = true;
 }
 
-void StatusLine::OnKeyNotRun(const std::string& key) {
-  auto reload = std::find_if(messages_.rbegin(), messages_.rend(),
-                             [](const Message& m) { return m.kind == Kind::Reloaded; });
-  if (reload == messages_.rend()) {
-    messages_.push_back(
-        Message{Kind::Reloaded, tovik::Side::Main, "the lists were read again", false, false, {}});
-    reload = messages_.rbegin();
-  }
-  reload->notRun.push_back(key);
-}
-
 std::string StatusLine::Text() const {
-  if (messages_.empty()) return "";
-  const Message& newest = messages_.back();
-  if (newest.notRun.empty()) return newest.text;
-  std::string text = newest.text + "; not run:";
-  for (const std::string& key : newest.notRun) text += " " + key;
-  return text;
+  return messages_.empty() ? "" : messages_.back().text;
 }
 
 bool StatusLine::IsError() const {

@@ -12,9 +12,13 @@ namespace {
 
 using tovik::Side;
 
+// How often the files are looked at, and how often the ticker comes to see whether it is
+// time (a look put off by typing is tried again soon).
 constexpr std::chrono::milliseconds kFileCheckInterval{1000};
-// A key after this much quiet looks at the files before it runs.
-constexpr std::chrono::milliseconds kKeyPause{500};
+constexpr std::chrono::milliseconds kTickInterval{250};
+// Another program's version is taken only after this much quiet from the keyboard: keys
+// typed in a burst act on the screen the user saw when typing them.
+constexpr std::chrono::milliseconds kQuietBeforeReload{300};
 
 constexpr tui::Style kErrorStyle = tui::Style{}
                                        .Foreground(tui::Color::Palette(15))
@@ -29,27 +33,32 @@ tui::InputCapture PaneKeys(UI& ui, Side side) {
   return [&ui, side](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
     const Command* command = FindCommand(ev, Scope::Panes);
     if (command == nullptr || !command->run) return ev;
-    command->run(ui, side);
+    command->run(CommandContext{ui, ui.todos(), ui.clock(), side});
     return std::nullopt;
   };
 }
 
 }  // namespace
 
-UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos)
+UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos, Clock clock)
     : app_(std::make_unique<tui::Application>(std::move(screen))),
       todos_(todos),
       ownedPages_(std::make_unique<tui::Pages>()),
       pages_(ownedPages_.get()),
       prompt_(*app_, *pages_),
-      today_(tovik::LocalDate(std::chrono::system_clock::now())) {
+      clock_(std::move(clock)),
+      lastCheck_(clock_.steady()),
+      lastKey_(lastCheck_ - kQuietBeforeReload),
+      today_(tovik::LocalDate(clock_.wall())) {
   for (Side side : {Side::Day, Side::Main}) {
     pane(side).widget()->SetInputCapture(PaneKeys(*this, side));
     pane(side).OnSelect([this, side](int row) { Mirror(side, row); });
     pane(side).Show(todos_.List(side), &today_);
   }
   help_.OnKey([this](const tui::KeyEvent& ev) {
-    if (const Command* command = FindCommand(ev, Scope::Help)) command->run(*this, Side::Main);
+    if (const Command* command = FindCommand(ev, Scope::Help)) {
+      command->run(CommandContext{*this, todos_, clock_, Side::Main});
+    }
   });
 
   auto panes = std::make_unique<tui::Flex>(tui::FlexDirection::TopToBottom);
@@ -57,7 +66,7 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos)
   panes->AddItem(mainPane_.TakeWidget(), 0, 2, true);
 
   pages_->SetInputCapture([this](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
-    if (KeyArrived(ev)) return std::nullopt;
+    KeyArrived();
     return ev;
   });
   pages_->AddPage("main", std::move(panes), true, true);
@@ -68,18 +77,18 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos)
   app_->EnableMouse(true);
 
   todos_.OnChange = [this](const tovik::StoreChange& change) { StoreChanged(change); };
-  app_->SetTicker(kFileCheckInterval, [this] {
-    today_ = tovik::LocalDate(std::chrono::system_clock::now());
-    CheckFiles();
-  });
+  // Completions and conflict copies are dated by the same clock as the screen.
+  todos_.Now = clock_.wall;
+  app_->SetTicker(kTickInterval, [this] { return Tick(); });
 }
 
 UI::~UI() {
   todos_.OnChange = nullptr;
 }
 
-std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> screen) {
-  return std::make_unique<UI>(std::move(screen), todos);
+std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> screen,
+                          Clock clock) {
+  return std::make_unique<UI>(std::move(screen), todos, std::move(clock));
 }
 
 std::optional<std::string> UI::Run() {
@@ -126,7 +135,12 @@ void UI::StoreChanged(const tovik::StoreChange& change) {
   const std::optional<int64_t> before[2] = {dayPane_.ShownSelectedID(),
                                             mainPane_.ShownSelectedID()};
   for (Side side : {Side::Day, Side::Main}) {
-    if (change.Changed(side)) pane(side).Show(todos_.List(side), &today_);
+    if (!change.Changed(side)) continue;
+    pane(side).Show(todos_.List(side), &today_);
+    // The selection stays on its task wherever the list moved it (another program's lines
+    // merged in above it); a task that has gone leaves the row where it was.
+    const int64_t row = before[int(side)] ? todos_.List(side).IndexOf(*before[int(side)]) : -1;
+    if (row >= 0 && row != pane(side).SelectedRow()) pane(side).Select(int(row));
   }
   if (change.select) {
     pane(change.select->side).SelectTask(todos_.List(change.select->side), change.select->id);
@@ -138,42 +152,37 @@ void UI::StoreChanged(const tovik::StoreChange& change) {
   }
   for (const tovik::StoreEvent& event : change.events) status_.OnStoreEvent(event);
   ShowStatus();
+  changedSinceTick_ = true;
+}
+
+bool UI::Tick() {
+  const tasks::Date today = tovik::LocalDate(clock_.wall());
+  const bool newDay = today != today_;
+  today_ = today;
+  if (newDay) {
+    for (Side side : {Side::Day, Side::Main}) pane(side).Show(todos_.List(side), &today_);
+  }
+  if (clock_.steady() - lastCheck_ >= kFileCheckInterval) CheckFiles();
+  // A look that took nothing may still have told something (a version that does not read).
+  return std::exchange(changedSinceTick_, false) || newDay;
 }
 
 bool UI::CheckFiles() {
-  lastCheck_ = std::chrono::steady_clock::now();
+  // An edit finds its task by ID when confirmed, and its save merges: the prompt is left
+  // alone while it is open.
   if (prompt_.IsOpen()) return false;
-  struct Chosen {
-    std::optional<tasks::TodoTask> task;
-    int row;
-  };
-  Chosen chosen[2];
-  for (Side side : {Side::Day, Side::Main}) {
-    tasks::TodoTaskPtr task = pane(side).SelectedTask(todos_.List(side));
-    chosen[int(side)] = {task ? std::optional<tasks::TodoTask>(*task) : std::nullopt,
-                         pane(side).SelectedRow()};
-  }
-  if (!todos_.CheckForChanges()) return false;
-  reloadFrame_ = app_->FramesShown() + 1;
-  for (Side side : {Side::Day, Side::Main}) {
-    pane(side).Follow(todos_.List(side), chosen[int(side)].task, chosen[int(side)].row);
-  }
-  return true;
+  const auto now = clock_.steady();
+  if (now - lastKey_ < kQuietBeforeReload || app_->InputPending()) return false;
+  lastCheck_ = now;
+  // Keys typed while the files were read were typed on the screen as it is: the version
+  // read waits for the next look.
+  return todos_.CheckForChanges([this] { return !app_->InputPending(); });
 }
 
-bool UI::KeyArrived(const tui::KeyEvent& key) {
-  if (app_->FramesSeenByEvent() < reloadFrame_) {
-    status_.OnKeyNotRun(tui::ToString(key));
-    ShowStatus();
-    return true;
-  }
+void UI::KeyArrived() {
+  lastKey_ = clock_.steady();
   status_.OnKey();
   ShowStatus();
-  if (std::chrono::steady_clock::now() - lastCheck_ < kKeyPause) return false;
-  if (!CheckFiles()) return false;
-  status_.OnKeyNotRun(tui::ToString(key));
-  ShowStatus();
-  return true;
 }
 
 void UI::ShowStatus() {

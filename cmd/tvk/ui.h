@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cmd/tvk/clock.h"
 #include "cmd/tvk/help_overlay.h"
 #include "cmd/tvk/list_pane.h"
 #include "cmd/tvk/prompt.h"
@@ -25,7 +26,7 @@ namespace tvk {
 // here runs on the event loop's thread.
 class UI {
  public:
-  UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos);
+  UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos, Clock clock = {});
   ~UI();
   UI(const UI&) = delete;
   UI& operator=(const UI&) = delete;
@@ -36,6 +37,7 @@ class UI {
 
   tui::Application& app() { return *app_; }
   tovik::Todos& todos() { return todos_; }
+  const Clock& clock() const { return clock_; }
   ListPane& pane(tovik::Side side) { return side == tovik::Side::Day ? dayPane_ : mainPane_; }
   // The pane that has the focus (the main pane while an overlay has it).
   tovik::Side focusedSide() const;
@@ -54,16 +56,19 @@ class UI {
   // Today's date, as the panes judge due dates by it.
   tasks::Date today() const { return today_; }
 
-  // Looks at both list files and shows another program's changes (not while the prompt is
-  // open: an edit finds its task by ID when confirmed). Gives true when a list was reloaded.
+  // Looks at both list files and shows another program's changes. A key acts on the screen
+  // the user saw when typing it, so another program's version is taken only when the
+  // keyboard has been quiet for a moment and no key is waiting (else it waits for the next
+  // look, and the keys' own saves merge with it); and not while the prompt is open. The
+  // selection stays on the task it was on. Gives true when a list took another version.
   bool CheckFiles();
+  // The ticker's work: today's date, and a look at the files about once a second. Gives
+  // true when the screen is to be drawn again.
+  bool Tick();
 
  private:
-  // Every key passes here first: it ends notices, and after a pause it looks at the files
-  // before any command runs. A key that brought a reload is not run, since the user chose
-  // it on a screen that has changed beneath it; nor is one read before the screen showing a
-  // reloaded list was drawn. Gives true when the key is not to run.
-  bool KeyArrived(const tui::KeyEvent& key);
+  // Every key passes here first: it ends notices and marks the keyboard busy.
+  void KeyArrived();
   // What the store did: the panes show the lists as they are now, the selection goes where
   // the command put it, and the status line tells what happened to the files.
   void StoreChanged(const tovik::StoreChange& change);
@@ -81,15 +86,16 @@ class UI {
   tui::Pages* pages_;                       // the root: pages "main", "helpBox" and "prompt"
   Prompt prompt_;
   StatusLine status_;
-  std::chrono::steady_clock::time_point lastCheck_ = std::chrono::steady_clock::now();
-  // The first frame that shows the lists as last read again: keys read before it was
-  // shown are not run.
-  uint64_t reloadFrame_ = 0;
+  Clock clock_;
+  std::chrono::steady_clock::time_point lastCheck_;
+  std::chrono::steady_clock::time_point lastKey_;
+  bool changedSinceTick_ = false;  // the store told something the screen shows
   std::string searchText_;
   tasks::Date today_;
 };
 
 // Builds the screen over a loaded store.
-std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> screen);
+std::unique_ptr<UI> NewUI(tovik::Todos& todos, std::unique_ptr<tui::Screen> screen,
+                          Clock clock = {});
 
 }  // namespace tvk

@@ -52,18 +52,21 @@ TEST_F(LargeList, ItsOwnSaveIsNotTakenForAChangeAndAnAppendIsKept) {
   ASSERT_EQ(::utimensat(AT_FDCWD, MainPath().c_str(), nullptr, 0), 0);
   WaitForTwoLooks();
   ASSERT_TRUE(term_->WaitSettled());
-  EXPECT_EQ(Row(kStatusRow).find("reloaded "), std::string::npos) << Row(kStatusRow);
+  EXPECT_EQ(Row(kStatusRow).find("another program"), std::string::npos) << Row(kStatusRow);
   EXPECT_FALSE(AnyConflictCopy());
 
-  // Another program appends a task: it is read in, and the next save keeps it.
+  // Another program appends a task: it is merged in, and the next save keeps it.
   {
     const int fd = ::open(MainPath().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "zulu appended\n", 14), 14);
     ::close(fd);
   }
-  EXPECT_TRUE(term_->WaitFor([&] { return Row(kStatusRow).find("reloaded ") != std::string::npos; },
-                             "the appended version read in", std::chrono::seconds(5)));
+  EXPECT_TRUE(term_->WaitFor(
+      [&] {
+        return Row(kStatusRow).find("changed by another program: 1 task added") != std::string::npos;
+      },
+      "the appended version read in", std::chrono::seconds(5)));
   ASSERT_TRUE(term_->WaitSettled());
   Keys("x");
   EXPECT_EQ(MainFile(), before + "zulu appended\n");

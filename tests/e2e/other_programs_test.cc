@@ -1,8 +1,8 @@
 // Other programs change the main list while the real program shows it: appends, editors'
 // renames, deletions, truncation, a rewrite that puts the old modification time back, a
 // file that is away for a moment, and a line that does not read. Each alone and with a key
-// pressed at the same moment. Whatever happens in between, no version another program
-// wrote is lost unseen: it is on screen and in the file, or kept as a conflict copy.
+// pressed at the same moment. Whatever happens in between, the other program's version and
+// the key's change are merged: both are in the file and on screen, and no copy is needed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,9 +31,11 @@ constexpr auto kOnScreenWithin = std::chrono::seconds(2);
 const TermColor kErrorBg = TermColor::Palette(160);
 
 constexpr const char* kBefore = "alpha\nbravo\ncharlie\n";
-// The first task ticked off by the key "x": the program's own version of a list.
+// The other program's version with "alpha" ticked off by the key "x", which the selection
+// stays on wherever the version put it.
 std::string Ticked(const std::string& list) {
-  return "x " + list;
+  const size_t at = ("\n" + list).find("\nalpha\n");
+  return at == std::string::npos ? list : list.substr(0, at) + "x " + list.substr(at);
 }
 
 // ---- what the other program does; none of it leaves a half-written file to be seen ----
@@ -112,10 +114,6 @@ class OtherPrograms : public Session, public ::testing::WithParamInterface<Scena
     for (const fs::path& p : paths) contents.push_back(ReadFile(p));
     return contents;
   }
-  bool Kept(const std::string& version) const {
-    auto copies = ConflictCopies();
-    return std::find(copies.begin(), copies.end(), version) != copies.end();
-  }
 
   // The status line shows a reason for the file at a line, in the error colour.
   bool ErrorShown(const std::string& what) const {
@@ -123,50 +121,48 @@ class OtherPrograms : public Session, public ::testing::WithParamInterface<Scena
     return at != std::string::npos && CellAt(2, kStatusRow).bg == kErrorBg;
   }
 
-  // Another program's version is on screen in time, or kept as a copy (when the key's
-  // change reached the disk first); then no version is lost.
-  void ExpectVersionNotLost(const std::string& version, std::vector<std::string> others = {}) {
+  // Another program's version is on screen in time, merged with the key's change, which
+  // acted on the task it was typed on. No copy of anything is made.
+  void ExpectMerged(const std::string& version, bool keyMayBeOverwritten = false) {
     const Scenario& s = GetParam();
-    EXPECT_TRUE(term_->WaitFor([&] { return Shows(s.shown, s.gone) || Kept(version); },
-                               "the other program's version on screen", kOnScreenWithin));
+    EXPECT_TRUE(term_->WaitFor([&] { return Shows(s.shown, s.gone); },
+                               "the other program's version on screen", kOnScreenWithin))
+        << term_->ScreenText();
     ASSERT_TRUE(term_->WaitSettled());
     const std::string file = MainFile();
-    others.push_back(version);
-    for (const std::string& copy : ConflictCopies()) {
-      EXPECT_NE(std::find(others.begin(), others.end(), copy), others.end())
-          << "a copy of a version nobody wrote:\n"
-          << copy;
-    }
+    EXPECT_TRUE(ConflictCopies().empty());
     if (!s.key) {
       // Nothing of ours to write: the file is the other program's, read and shown.
       EXPECT_EQ(file, version);
-      EXPECT_TRUE(ConflictCopies().empty());
-      EXPECT_TRUE(Shows(s.shown, s.gone)) << term_->ScreenText();
-      EXPECT_NE(Row(kStatusRow).find("reloaded "), std::string::npos) << Row(kStatusRow);
+      EXPECT_NE(Row(kStatusRow).find("changed by another program"), std::string::npos)
+          << Row(kStatusRow);
       EXPECT_NE(CellAt(2, kStatusRow).bg, kErrorBg);
       return;
     }
-    // The key was dropped after a reload (the file is theirs), ran on the reloaded list (the
-    // file is theirs, ticked), or ran first and was saved over their version, which is then
-    // a copy.
-    EXPECT_TRUE(file == version || file == Ticked(version) || Kept(version))
-        << "file:\n"
-        << file << "\nscreen:\n"
+    // A sync tool that brings back a version made before the key's save writes over it:
+    // its own doing, and its version is what the file holds.
+    if (keyMayBeOverwritten && file == version) return;
+    EXPECT_EQ(file, Ticked(version)) << term_->ScreenText();
+    EXPECT_TRUE(term_->WaitFor(
+        [&] {
+          for (int y = kFirstMainRow; y < kStatusRow; ++y) {
+            if (Row(y).find("✓") != std::string::npos && Row(y).find("alpha") != std::string::npos) {
+              return true;
+            }
+          }
+          return false;
+        },
+        "alpha ticked on screen", kOnScreenWithin))
         << term_->ScreenText();
-    if (Kept(version)) {
-      EXPECT_EQ(file, Ticked(kBefore));
-    } else {
-      EXPECT_TRUE(Shows(s.shown, s.gone)) << term_->ScreenText();
-    }
   }
 };
 
-TEST_P(OtherPrograms, NoVersionIsLostUnseen) {
+TEST_P(OtherPrograms, TheirVersionAndTheKeyAreMerged) {
   Start(kBefore, "");
   ASSERT_TRUE(Shows({"alpha", "bravo", "charlie"}, {})) << term_->ScreenText();
   const std::string version = GetParam().change(*this);
   if (HasFatalFailure()) return;
-  ExpectVersionNotLost(version);
+  ExpectMerged(version, std::string(GetParam().name).starts_with("Missing"));
   EXPECT_FALSE(term_->exited());
 }
 
@@ -234,30 +230,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A version that does not read: its error stays on screen, the lists and the file stay as
-// they are, and once another program mends it the mended version is shown.
+// they are (a key's change waits in memory), and once another program mends it the mended
+// version is merged with what waited.
 class BrokenVersion : public OtherPrograms {};
 
-TEST_P(BrokenVersion, ErrorUntilMendedThenReloaded) {
+TEST_P(BrokenVersion, ErrorUntilMendedThenMerged) {
   Start(kBefore, "");
   const std::string broken = "alpha\nbravo\nindia " + std::string(70000, 'x') + "\n";
   WriteNew(MainPath(), broken);
   KeyNow();
 
-  // The key may have been saved over the broken version first, which is then a copy.
   EXPECT_TRUE(term_->WaitFor([&] { return ErrorShown("todo.txt:3: "); },
-                             "the error with its file and line", kOnScreenWithin) ||
-              Kept(broken));
-  if (!Kept(broken)) {
-    ASSERT_TRUE(term_->WaitSettled());
-    EXPECT_TRUE(ErrorShown("todo.txt:3: ")) << term_->ScreenText();
-    EXPECT_NE(Row(kStatusRow).find("line too long"), std::string::npos) << Row(kStatusRow);
-    EXPECT_EQ(MainFile(), broken);
-    EXPECT_TRUE(Shows({"alpha", "bravo", "charlie"}, {"india"})) << term_->ScreenText();
-  }
+                             "the error with its file and line", kOnScreenWithin));
+  ASSERT_TRUE(term_->WaitSettled());
+  EXPECT_TRUE(ErrorShown("todo.txt:3: ")) << term_->ScreenText();
+  EXPECT_EQ(MainFile(), broken);
+  EXPECT_TRUE(Shows({"alpha", "bravo", "charlie"}, {"india"})) << term_->ScreenText();
 
   const std::string mended = "alpha\nbravo\njuliet\n";
   WriteNew(MainPath(), mended);
-  ExpectVersionNotLost(mended, {broken});
+  ExpectMerged(mended);
   EXPECT_EQ(Row(kStatusRow).find("todo.txt:3: "), std::string::npos) << Row(kStatusRow);
   EXPECT_FALSE(term_->exited());
 }
@@ -269,8 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A key pressed while the error is shown changes the list in memory only; nothing is
-// written over the broken version, and the mended version is read as soon as it comes.
-TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothing) {
+// written over the broken version, and the mended version is merged with it as soon as it
+// comes.
+TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothingUntilItIsMended) {
   Start(kBefore, "");
   const std::string broken = "alpha\nbravo\nindia " + std::string(70000, 'x') + "\n";
   WriteNew(dir_ / "todo.txt", broken);
@@ -287,11 +280,13 @@ TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothing) {
   WriteNew(dir_ / "todo.txt", mended);
   EXPECT_TRUE(term_->WaitForText("juliet", kOnScreenWithin));
   ASSERT_TRUE(term_->WaitSettled());
-  EXPECT_EQ(MainFile(), mended);
-  EXPECT_EQ(Row(kFirstMainRow).find("✓"), std::string::npos) << term_->ScreenText();
-  EXPECT_NE(Row(kStatusRow).find("reloaded "), std::string::npos) << Row(kStatusRow);
-  Keys("x");
   EXPECT_EQ(MainFile(), "x alpha\nbravo\njuliet\n");
+  EXPECT_NE(Row(kFirstMainRow).find("✓"), std::string::npos) << term_->ScreenText();
+  EXPECT_NE(Row(kStatusRow).find("changed by another program"), std::string::npos)
+      << Row(kStatusRow);
+  EXPECT_NE(CellAt(2, kStatusRow).bg, kErrorBg);
+  Keys("x");
+  EXPECT_EQ(MainFile(), mended);
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("todo.txt.conflict-"))
         << entry.path();
@@ -299,37 +294,31 @@ TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothing) {
 }
 
 // While the prompt is open nothing is reloaded: the edit confirmed there finds its task as
-// it was, and the other program's version is kept as a copy named on screen (the terminal
-// is wide enough for the whole notice).
-TEST_F(Session, EditConfirmedAfterAnUnseenChangeKeepsTheOtherVersion) {
+// it was, and its save merges the other program's version, named on screen.
+TEST_F(Session, EditConfirmedAfterAnUnseenChangeIsMergedWithIt) {
   Start(kBefore, "", 200, 24);
   Keys("e");
   const std::string theirs = "kilo\nalpha\n";
   WriteNew(dir_ / "todo.txt", theirs);
   // Time for the program's once-a-second look to come while the prompt is open; it must
-  // leave the lists alone (the copy below shows that the edit met the old list).
+  // leave the lists alone.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   ASSERT_TRUE(term_->WaitSettled());
   EXPECT_FALSE(term_->Find("kilo")) << term_->ScreenText();
   Keys("!<ret>");
 
-  std::vector<fs::path> copies;
   for (const auto& entry : fs::directory_iterator(dir_)) {
-    if (entry.path().filename().string().starts_with("todo.txt.conflict-")) {
-      copies.push_back(entry.path());
-    }
+    EXPECT_FALSE(entry.path().filename().string().starts_with("todo.txt.conflict-"));
   }
-  ASSERT_EQ(copies.size(), 1u) << term_->ScreenText();
-  EXPECT_EQ(ReadFile(copies[0]), theirs);
-  EXPECT_EQ(MainFile(), "alpha!\nbravo\ncharlie\n");
-  EXPECT_NE(Row(kStatusRow).find("was changed by another program"), std::string::npos)
-      << Row(kStatusRow);
-  EXPECT_NE(Row(kStatusRow).find(copies[0].filename().string()), std::string::npos)
+  EXPECT_EQ(MainFile(), "kilo\nalpha!\n");
+  EXPECT_NE(Row(kStatusRow).find("todo.txt changed by another program: 1 task added, 2 removed"),
+            std::string::npos)
       << Row(kStatusRow);
   EXPECT_NE(CellAt(2, kStatusRow).bg, kErrorBg);  // a notice, not an error
+  EXPECT_NE(term_->Find("kilo"), std::nullopt) << term_->ScreenText();
   // Gone with the next key.
   Keys("j");
-  EXPECT_EQ(Row(kStatusRow).find("conflict"), std::string::npos) << Row(kStatusRow);
+  EXPECT_EQ(Row(kStatusRow).find("another program"), std::string::npos) << Row(kStatusRow);
 }
 
 // A prompt closed without a change lets the waiting reload happen.

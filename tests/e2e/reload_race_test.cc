@@ -1,9 +1,10 @@
 // A key pressed while a large list is being read again, or before the screen that shows it
-// was drawn, was chosen on the old screen: it must not act on the task that now stands in
-// the selected row. Another program adds a task at the top of a 100,000-task list while
-// "task number 1" is selected, and D is pressed at the moment the program starts reading
-// the new version (seen through inotify), or at a moment around it. Whatever the timing, no
-// task but the chosen one is removed.
+// was drawn, was chosen on the old screen: it acts on the task the user chose, never on the
+// task that now stands in the selected row, and it is never dropped. Another program adds a
+// task at the top of a 100,000-task list while "task number 1" is selected, and D is pressed
+// at the moment the program starts reading the new version (seen through inotify), or at a
+// moment around it. Whatever the timing, the chosen task is removed, no other, and the
+// other program's task is kept.
 //
 // TVK_RACE_ROUNDS sets the number of runs (scripts/faults runs 100).
 #include <poll.h>
@@ -24,7 +25,6 @@ namespace tvk::e2e {
 namespace {
 
 constexpr int kTasks = 100000;
-constexpr int kStatusRow = 23;
 
 int Rounds() {
   const char* rounds = std::getenv("TVK_RACE_ROUNDS");
@@ -72,10 +72,9 @@ class OpenWatch {
 
 using ReloadRace = Session;
 
-TEST_F(ReloadRace, AKeyTypedOnTheOldScreenRemovesNoOtherTask) {
+TEST_F(ReloadRace, AKeyTypedOnTheOldScreenRemovesTheChosenTaskAndNoOther) {
   const std::string before = NumberedTasks();
   std::mt19937 random(20261217);
-  int dropped = 0;
   for (int round = 0; round < Rounds(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     term_.reset();
@@ -102,7 +101,6 @@ TEST_F(ReloadRace, AKeyTypedOnTheOldScreenRemovesNoOtherTask) {
     // Let the program look at the files again, so that whatever it saw last is on screen.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     ASSERT_TRUE(term_->WaitSettled());
-    if (Row(kStatusRow).find("not run: D") != std::string::npos) ++dropped;
 
     // Every task but the chosen one is still there.
     const std::string after = MainFile();
@@ -122,20 +120,13 @@ TEST_F(ReloadRace, AKeyTypedOnTheOldScreenRemovesNoOtherTask) {
     for (int i = 0; i < kTasks; ++i) {
       if (i != 1 && !present[size_t(i)]) ADD_FAILURE() << "task number " << i << " was removed";
     }
-    if (after.find("added on top\n") == std::string::npos) {
-      // D ran on the old list before the new version was seen: the new version is kept
-      // beside it, whole.
-      bool kept = false;
-      for (const auto& entry : fs::directory_iterator(dir_)) {
-        if (entry.path().filename().string().starts_with("todo.txt.conflict-")) {
-          kept = ReadFile(entry.path()) == "added on top\n" + before;
-        }
-      }
-      EXPECT_TRUE(kept) << "the other program's version is lost";
+    EXPECT_FALSE(present[1]) << "the chosen task is still there: the key did not run";
+    EXPECT_TRUE(after.starts_with("added on top\n")) << "the other program's task is lost";
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("todo.txt.conflict-"));
     }
     ExpectQuitBy("q");
   }
-  std::printf("rounds %d, D not run in %d\n", Rounds(), dropped);
 }
 
 }  // namespace

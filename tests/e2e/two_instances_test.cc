@@ -1,6 +1,7 @@
-// Two tvk on the same lists, each adding a task and confirming it at the same moment: both
-// tasks are afterwards in todo.txt or in a conflict copy, each program shows (after its
-// reload) what is on disk, and the next change in either builds on that version.
+// Two tvk on the same lists, each adding a task and confirming it at the same moment: the
+// second save merges the first, so both tasks are in todo.txt and no copy is made; each
+// program shows (after its look) what is on disk, and the next change in either builds on
+// that version.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -40,14 +41,12 @@ class TwoInstances : public Session {
     return ("\n" + file).find("\n" + task + "\n") != std::string::npos;
   }
 
-  // The main pane shows the tasks of the file and none of the two added tasks that it does
-  // not hold.
-  bool ShowsFile(const test::PtyTerminal& term) const {
-    const std::string file = MainFile();
-    for (const char* task : {"Atask", "Btask"}) {
-      if (PaneHas(term, task) != FileHas(file, task)) return false;
+  // The main pane shows both added tasks and the base.
+  static bool ShowsBoth(const test::PtyTerminal& term) {
+    for (const char* task : {"Atask", "Btask", "base one", "base two"}) {
+      if (!PaneHas(term, task)) return false;
     }
-    return PaneHas(term, "base one") && PaneHas(term, "base two");
+    return true;
   }
 
   std::vector<std::string> ConflictCopies() const {
@@ -60,14 +59,6 @@ class TwoInstances : public Session {
     return copies;
   }
 
-  // In todo.txt or in a conflict copy.
-  bool Kept(const std::string& task) const {
-    if (FileHas(MainFile(), task)) return true;
-    const auto copies = ConflictCopies();
-    return std::any_of(copies.begin(), copies.end(),
-                       [&](const std::string& copy) { return FileHas(copy, task); });
-  }
-
   void Quit(test::PtyTerminal& term) {
     term.SendKeys("q");
     ASSERT_TRUE(term.WaitExit());
@@ -75,7 +66,7 @@ class TwoInstances : public Session {
   }
 };
 
-TEST_F(TwoInstances, ConfirmingAtTheSameMomentLosesNeitherTask) {
+TEST_F(TwoInstances, ConfirmingAtTheSameMomentMergesBothTasks) {
   for (int attempt = 1; attempt <= kTries; ++attempt) {
     SCOPED_TRACE("try " + std::to_string(attempt));
     fs::remove_all(dir_);
@@ -93,30 +84,29 @@ TEST_F(TwoInstances, ConfirmingAtTheSameMomentLosesNeitherTask) {
     ASSERT_TRUE(a->WaitSettled());
     ASSERT_TRUE(b->WaitSettled());
 
-    EXPECT_TRUE(Kept("Atask")) << MainFile();
-    EXPECT_TRUE(Kept("Btask")) << MainFile();
-    // Exactly one of the two is the list: the other was saved first and then kept as a copy.
+    // Both are the list, in the order they were saved, and nothing is a copy.
     const std::string file = MainFile();
-    EXPECT_TRUE(file == std::string(kBase) + "Atask\n" || file == std::string(kBase) + "Btask\n")
+    EXPECT_TRUE(file == std::string(kBase) + "Atask\nBtask\n" ||
+                file == std::string(kBase) + "Btask\nAtask\n")
         << file;
-    EXPECT_EQ(ConflictCopies().size(), 1u);
-    EXPECT_TRUE(a->WaitFor([&] { return ShowsFile(*a); }, "the file on screen", kReloadWithin));
-    EXPECT_TRUE(b->WaitFor([&] { return ShowsFile(*b); }, "the file on screen", kReloadWithin));
+    EXPECT_TRUE(ConflictCopies().empty());
+    EXPECT_TRUE(a->WaitFor([&] { return ShowsBoth(*a); }, "both tasks on screen", kReloadWithin));
+    EXPECT_TRUE(b->WaitFor([&] { return ShowsBoth(*b); }, "both tasks on screen", kReloadWithin));
+    ASSERT_TRUE(a->WaitSettled());
+    ASSERT_TRUE(b->WaitSettled());
 
     // The next change in either builds on the version on disk.
-    const std::string task = FileHas(file, "Atask") ? "Atask" : "Btask";
+    const std::string added = file.substr(std::string(kBase).size());
     a->SendKeys("x");
     ASSERT_TRUE(a->WaitSettled());
-    EXPECT_EQ(MainFile(), "x base one\nbase two\n" + task + "\n") << a->ScreenText();
+    EXPECT_EQ(MainFile(), "x base one\nbase two\n" + added) << a->ScreenText();
     EXPECT_TRUE(b->WaitFor([&] { return b->RowText(kFirstMainRow).find("✓") != std::string::npos; },
                            "the tick from the other program", kReloadWithin));
     ASSERT_TRUE(b->WaitSettled());
     b->SendKeys("x");
     ASSERT_TRUE(b->WaitSettled());
-    EXPECT_EQ(MainFile(), std::string(kBase) + task + "\n");
-    EXPECT_EQ(ConflictCopies().size(), 1u);
-    EXPECT_TRUE(Kept("Atask"));
-    EXPECT_TRUE(Kept("Btask"));
+    EXPECT_EQ(MainFile(), std::string(kBase) + added);
+    EXPECT_TRUE(ConflictCopies().empty());
 
     Quit(*a);
     Quit(*b);

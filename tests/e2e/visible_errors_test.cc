@@ -92,8 +92,8 @@ TEST_F(VisibleErrors, FileSizeLimit) {
   Keys("jD");
   EXPECT_EQ(MainFile(), "x alpha\ncharlie\na new task that does not fit under the limit\n");
   ExpectNoError();
-  // exec/, todo.txt and its save lock.
-  EXPECT_TRUE(std::vector<fs::path>(fs::directory_iterator(dir_), {}).size() == 3u)
+  // exec/ and todo.txt: no lock file either.
+  EXPECT_TRUE(std::vector<fs::path>(fs::directory_iterator(dir_), {}).size() == 2u)
       << "a temporary file was left behind";
   ExpectQuitBy("q");
 }

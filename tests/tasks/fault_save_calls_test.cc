@@ -144,7 +144,7 @@ TEST_P(SaveCallFailureTest, EveryCallOfASaveOverAnExistingFile) {
       EXPECT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));
     } else {
       // Removing the temporary file failed as well; the next start removes it.
-      ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
+      ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
       EXPECT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));
     }
   }

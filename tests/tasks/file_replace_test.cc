@@ -329,7 +329,7 @@ TEST_P(SaveFailureSweepTest, OldContentSurvivesEveryFailure) {
       } else {
         // Removing the temporary file (or the replaced file, which lies under the temporary
         // name after the exchange) failed; the next start clears it away.
-        ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
+        ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
         EXPECT_FALSE(HasTempFile(dir_.path()));
       }
     }
@@ -351,7 +351,7 @@ TEST_P(SaveFailureSweepTest, ANewFileAppearsWholeOrNotAtAll) {
     } else {
       EXPECT_EQ(::access(path_.c_str(), F_OK), -1);
     }
-    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
+    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
   }
 }
 
@@ -442,11 +442,11 @@ TEST(RemoveStaleTempFilesTest, RemovesLeftoversAndNothingElse) {
                            "notes.tvk-tmp-aB3xY9", ".x.txt.tvk-tmp-123456"}) {
     WriteFile(dir / name, "x");
   }
-  ASSERT_TRUE(RemoveStaleTempFiles(dir.path()).ok());
+  ASSERT_TRUE(RemoveStaleTempFiles(dir.path(), dir.path()).ok());
   EXPECT_THAT(ListDir(dir.path()),
               ElementsAre(".todo.txt.tvk-tmp-Zz9", "notes.tvk-tmp-aB3xY9", "todo.txt"));
 
-  EXPECT_TRUE(RemoveStaleTempFiles(dir / "missing").ok());
+  EXPECT_TRUE(RemoveStaleTempFiles(dir / "missing", dir.path()).ok());
 
   WriteFile(dir / ".todo.txt.tvk-tmp-aB3xY9", "x");
   FileOps ops = SystemFileOps();
@@ -454,7 +454,7 @@ TEST(RemoveStaleTempFilesTest, RemovesLeftoversAndNothingElse) {
     errno = EPERM;
     return -1;
   };
-  Status status = RemoveStaleTempFiles(dir.path(), ops);
+  Status status = RemoveStaleTempFiles(dir.path(), dir.path(), ops);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().message,
             "remove " + (dir / ".todo.txt.tvk-tmp-aB3xY9") + ": operation not permitted");

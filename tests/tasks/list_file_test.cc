@@ -114,7 +114,11 @@ TEST_F(ListFileTest, ReadsEveryLineWhateverItsDates) {
   EXPECT_THAT(Todos(*list), ElementsAre("Foo", "2024-13-01 starts with no date",
                                         "2024-02-30 done on no day", "2023-02-29 t", "Test 1"));
   EXPECT_EQ(RenderTaskList(*list), content);
-  for (const TodoTaskPtr& task : *list) task->Pristine = false;
+  for (TodoTaskPtr& task : list->tasks()) {
+    auto changed = std::make_shared<TodoTask>(*task);
+    changed->Pristine = false;
+    task = changed;
+  }
   EXPECT_EQ(RenderTaskList(*list), content);
 }
 
@@ -273,7 +277,10 @@ TEST_F(ListFileTest, LoadThenSaveGivesBackTheSameBytes) {
 TEST_F(ListFileTest, ChangedAndNewTasksAreWrittenCanonically) {
   Result<TodoTaskList> list = Load("# c\n  k:1 k:2  \nmeet 10:30 Bob\n# end\n");
   ASSERT_TRUE(list.ok());
-  (*list)[0]->Pristine = false;  // what the store does when it changes a task
+  // What the store does when it changes a task: a new record in the old one's place.
+  auto changed = std::make_shared<TodoTask>(*(*list)[0]);
+  changed->Pristine = false;
+  list->tasks()[0] = changed;
   auto added = std::make_shared<TodoTask>(DecodeTaskLine("(B) new @ctx"));
   added->ID = list->MaxID() + 1;
   list->Append(added);
@@ -309,9 +316,10 @@ TEST_F(ListFileTest, EveryLineKeepsItsLineEnd) {
     Result<TodoTaskList> list = Load(c.content);
     ASSERT_TRUE(list.ok()) << c.name << ": " << list.error().message;
     for (size_t i : c.changed) {
-      TodoTask& task = *(*list)[i];
-      task.Completed = true;
-      task.Pristine = false;
+      auto task = std::make_shared<TodoTask>(*(*list)[i]);
+      task->Completed = true;
+      task->Pristine = false;
+      list->tasks()[i] = task;
     }
     const std::string expected = c.saved.empty() ? c.content : c.saved;
     ASSERT_TRUE(SaveTaskList(*list, path_).ok()) << c.name;
@@ -370,8 +378,7 @@ TEST(TaskListTest, CopiesShareRecords) {
     list.Append(task);
   }
   const TodoTaskList copy = list;
-  copy.Find(3)->Todo = "changed";
-  EXPECT_EQ(list.Find(3)->Todo, "changed");
+  EXPECT_EQ(copy.Find(3), list.Find(3));
   EXPECT_EQ(list.Find(7), nullptr);
 }
 
@@ -433,10 +440,10 @@ TEST(TaskListTest, FindsTheFirstRecordWithAnIDWhateverTheOrder) {
     EXPECT_EQ(list.IndexOf(c.wanted), c.at) << "ID " << c.wanted;
   }
 
-  // A record renumbered in place is still found.
+  // A record put in another's place with another ID is found.
   TodoTaskList list = listOf({1, 2, 3, 4});
   ASSERT_EQ(list.IndexOf(4), 3);
-  list[1]->ID = 7;
+  list.tasks()[1] = listOf({7})[0];
   EXPECT_EQ(list.IndexOf(7), 1);
   // Appending a lower ID ends the rising order.
   list.Append(listOf({0})[0]);

@@ -174,8 +174,10 @@ TEST(SaveTaskListHashedTest, GivesTheHashOfTheBytesWritten) {
   WriteFile(source, LargeList());
   auto list = ReadList(source);
   ASSERT_TRUE(list.ok());
-  (*list)[3]->Todo = "changed";
-  (*list)[3]->Pristine = false;
+  auto changed = std::make_shared<TodoTask>(*(*list)[3]);
+  changed->Todo = "changed";
+  changed->Pristine = false;
+  list->tasks()[3] = changed;
 
   const std::string path = dir / "todo.txt";
   auto hash = SaveTaskListHashed(*list, path);

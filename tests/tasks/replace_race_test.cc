@@ -256,31 +256,34 @@ TEST_F(ReplaceRaceTest, AStartUpLeavesASaveUnderWayAlone) {
   ASSERT_TRUE(ReplaceFileContent(path_, WhileWriting("new\n",
                                                      [&] {
                                                        during = TempFiles(dir_.path());
-                                                       cleaned = RemoveStaleTempFiles(dir_.path());
+                                                       cleaned = RemoveStaleTempFiles(
+                                                           dir_.path(), dir_.path());
                                                      }))
                   .ok());
   EXPECT_TRUE(cleaned.ok());
   EXPECT_EQ(during.size(), 1u);
   EXPECT_EQ(ReadFile(path_), "new\n");
 
-  // A file that a save's lock of its list holds is left as well; others are removed.
+  // While a save holds the todo folder's lock, every file is left: the save may just have
+  // traded places with another program's version. Then the leftovers go.
   const std::string stale = dir_ / ".todo.txt.tvk-tmp-AAAAAA";
   const std::string other = dir_ / ".other.txt.tvk-tmp-BBBBBB";
   WriteFile(stale, "stale");
   WriteFile(other, "stale");
   {
-    auto saving = LockForSave(path_);
+    auto saving = LockFolder(dir_.path());
     ASSERT_TRUE(saving.ok() && saving->held());
-    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
-    EXPECT_THAT(TempFiles(dir_.path()), ElementsAre(".todo.txt.tvk-tmp-AAAAAA"));
+    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
+    EXPECT_THAT(TempFiles(dir_.path()),
+                ElementsAre(".other.txt.tvk-tmp-BBBBBB", ".todo.txt.tvk-tmp-AAAAAA"));
   }
   // And one whose own lock another holds.
   const int held = ::open(stale.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-  ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
+  ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
   EXPECT_THAT(TempFiles(dir_.path()), ElementsAre(".todo.txt.tvk-tmp-AAAAAA"));
   ::close(held);
-  ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
+  ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
   EXPECT_THAT(TempFiles(dir_.path()), IsEmpty());
 }
 

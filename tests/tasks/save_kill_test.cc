@@ -120,7 +120,7 @@ std::chrono::microseconds MeasureSaveTime(const std::string& path) {
 TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewContentWhole) {
   const int rounds = fault_test::CountFromEnvironment("TVK_KILL_ROUNDS", kDefaultKillRounds);
   const std::chrono::microseconds save_time = MeasureSaveTime(path_);
-  ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
+  ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
 
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("random seed " + std::to_string(seed));
@@ -195,7 +195,7 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewContentWhole) {
       ++(temp.empty() ? temp_empty : WholeSaveNumber(temp) ? temp_whole : temp_partial);
     }
     // What start-up does before the first save of a run.
-    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
+    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
     ASSERT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));
   }
 
@@ -265,7 +265,7 @@ TEST_F(SaveKillTest, DeathBeforeEachCallLeavesTheOldOrTheNewContent) {
     }
     const bool temp_expected = k > temp_open && k <= replaced_removed;
     EXPECT_EQ(ListDir(dir_.path()).size(), temp_expected ? 2u : 1u);
-    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path()).ok());
+    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
     EXPECT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));
   }
 }

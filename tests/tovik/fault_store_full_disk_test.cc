@@ -157,7 +157,7 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
     for (const std::string& line : logs_) out += "log: " + line + "\n";
     out += "main file: " + Summary(mainPath) + "\n";
     out += "day file: " + Summary(dayPath) + "\n";
-    // No temporary file outlived the failed saves; the save locks stay.
+    // No temporary file outlived the failed saves, and no lock file is left.
     std::string names = "files:";
     for (const std::string& dir : {dir_, JoinPath(dir_, "exec")}) {
       std::set<std::string> sorted;
@@ -174,16 +174,16 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
   EXPECT_THAT(Lines(transcript),
               ElementsAre("load: ok",  //
                           "add: write " + mainPath + ": " + reason,
-                          // Ticking the first main task ticks its day twin too; then the add.
+                          // Ticking the first main task stops at the main list, which the
+                          // add cannot write either; the day task's tick stops at its list.
+                          "log: not saved: write " + mainPath + ": " + reason,
                           "log: not saved: write " + mainPath + ": " + reason,
                           "log: not saved: write " + dayPath + ": " + reason,
-                          "log: not saved: write " + mainPath + ": " + reason,
                           "main file: old",  //
                           "day file: old", "in memory: main 501 tasks, first done, day first done",
                           "main file: done 1 2 of 501, last \"added while full\"",
                           "day file: done 1 2 of 250, last \"task 250 in a list\"",
-                          "files: .todo.txt.tvk-lock exec todo.txt ." + dayName + ".tvk-lock " +
-                              dayName));
+                          "files: exec todo.txt " + dayName));
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, StoreFullDiskTest, ::testing::Values(kTinyTmpfs, kSizeLimit),

@@ -190,8 +190,8 @@ TEST_F(StoreKillTest, BothFilesStayWholeAndLoadable) {
     ASSERT_TRUE(tasks::ReadListFile(DayPath()).ok());
 
     tempFilesLeft += int(SortedNames(dir_).size() - 2 + SortedNames(dayDir).size() - 1);
-    ASSERT_TRUE(tasks::RemoveStaleTempFiles(dir_).ok());
-    ASSERT_TRUE(tasks::RemoveStaleTempFiles(dayDir).ok());
+    ASSERT_TRUE(tasks::RemoveStaleTempFiles(dir_, dir_).ok());
+    ASSERT_TRUE(tasks::RemoveStaleTempFiles(dayDir, dir_).ok());
     ASSERT_THAT(SortedNames(dir_), ElementsAre("exec", "todo.txt"));
     ASSERT_THAT(SortedNames(dayDir), ElementsAre(dayName));
   }

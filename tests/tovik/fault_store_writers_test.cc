@@ -1,7 +1,8 @@
 // Other writers at the same moment as the store's saves: another program renaming new
 // versions over the list in a tight loop, and two stores (two tvk) saving the same list at
-// once. Whatever the timing, no version of the list is lost: each is read in by the store,
-// kept as a conflict copy, or still the list at the end (or was replaced by its own writer).
+// once. Whatever the timing, no version of the list is lost: each is merged in by the store
+// (at a look or at a save), kept as a conflict copy, or still the list at the end (or was
+// replaced by its own writer).
 //
 // TVK_RENAME_ROUNDS and TVK_WRITER_ROUNDS set the number of outside versions and of saves
 // per store (the long form is 1000 of each).
@@ -69,7 +70,7 @@ class StoreRenameStorm : public TodosTest {};
 // place in one step. It exchanges rather than renames only to see what it replaced: when
 // that is its own previous version, the loss of that version is its own doing, not the
 // store's. For the list file it is the same as a rename.
-TEST_F(StoreRenameStorm, EveryOutsideVersionIsReadInOrKept) {
+TEST_F(StoreRenameStorm, EveryOutsideVersionIsMergedInOrKept) {
   Seed("alpha\nbravo\n", std::nullopt);
   Todos todos = LoadAndAge();
   const int rounds = fault_test::CountFromEnvironment("TVK_RENAME_ROUNDS", kDefaultRenameRounds);
@@ -118,6 +119,8 @@ TEST_F(StoreRenameStorm, EveryOutsideVersionIsReadInOrKept) {
     completed = !completed;
     (void)SetCompleted(todos, Side::Main, 1, completed);
     ++saves;
+    // A save that found a version merges it in, as a look does.
+    readIn.insert(OutsideNumber(todos.List(Side::Main)));
     if (todos.CheckForChanges()) readIn.insert(OutsideNumber(todos.List(Side::Main)));
   }
   writer.join();
@@ -145,11 +148,14 @@ TEST_F(StoreRenameStorm, EveryOutsideVersionIsReadInOrKept) {
   EXPECT_THAT(lost, ::testing::IsEmpty()) << "outside versions lost";
   // The log holds the kept copies, and no failure.
   for (const std::string& line : logs_) {
-    EXPECT_THAT(line, ::testing::StartsWith("todo.txt was changed by another program"));
+    EXPECT_THAT(line, ::testing::AnyOf(
+                          ::testing::StartsWith("todo.txt was changed by another program"),
+                          ::testing::HasSubstr(" changed here and by another program; theirs "
+                                               "is kept as ")));
   }
   std::printf(
       "[ renames  ] %d versions written during %d saves: %d replaced by the writer itself, %d "
-      "read in, %d kept as copies, %zu lost\n",
+      "merged in, %d kept as copies, %zu lost\n",
       rounds, saves, replaced, read, copied, lost.size());
 }
 

@@ -91,9 +91,10 @@ TEST(TaskSearchTest, EveryCodePointFoldsAsTheLibraryFoldsIt) {
 
 TEST(TaskSearchTest, AChangedTaskIsSearchedAsItWouldBeWritten) {
   tasks::TodoTaskList list = List({"call bob"});
-  list[0]->Contexts = tasks::WordList{"phone"};
-  list[0]->Pristine = false;
-  EXPECT_TRUE(TaskSearch("bob @phone").Matches(*list[0]));
+  tasks::TodoTask task = *list[0];
+  task.Contexts = tasks::WordList{"phone"};
+  task.Pristine = false;
+  EXPECT_TRUE(TaskSearch("bob @phone").Matches(task));
 }
 
 TEST(TaskSearchTest, NextGoesOnFromTheRowAfterAndWraps) {

@@ -37,7 +37,9 @@ void PrintTo(const NextIDCase& c, std::ostream* out) {
 
 class NextIDTest : public TodosTest, public ::testing::WithParamInterface<NextIDCase> {};
 
-TEST_P(NextIDTest, NewTaskGetsOneMoreThanTheGreatestID) {
+// An ID names one task for the whole run: a removed task's ID is never handed out again, so
+// that an undo, a twin link or a merge never takes a new task for the old one.
+TEST_P(NextIDTest, NewTaskGetsAnIDNeverHandedOutBefore) {
   Seed(GetParam().mainFile, std::nullopt);
   Todos todos = LoadAndAge();
   for (int64_t id : GetParam().removed) ASSERT_TRUE(todos.RemoveTask(Side::Main, id).ok()) << id;
@@ -54,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, NextIDTest,
     ::testing::Values(NextIDCase{"Empty", "", {}, 1}, NextIDCase{"Loaded", "a\nb\nc\n", {}, 4},
                       NextIDCase{"GapsStay", "a\nb\nc\nd\ne\n", {3, 4}, 6},
-                      NextIDCase{"GreatestIsHandedOutAgain", "a\nb\nc\n", {3}, 3},
-                      NextIDCase{"AllRemoved", "a\nb\n", {1, 2}, 1}),
+                      NextIDCase{"GreatestIsNotHandedOutAgain", "a\nb\nc\n", {3}, 4},
+                      NextIDCase{"AllRemoved", "a\nb\n", {1, 2}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a typed text becomes: the fields of the line it reads as, and the line written.

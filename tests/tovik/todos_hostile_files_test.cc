@@ -26,6 +26,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using Kind = StoreEvent::Kind;
 
 // Runs a part of the test in a child, so that a call that blocks on a pipe fails the test
@@ -102,6 +103,7 @@ TEST_F(HostileFilesTest, APipeInTheListsPlaceIsToldAndNeitherReadNorWritten) {
     std::ofstream(MainPath()) << "charlie\n";
     out += todos.CheckForChanges() ? "reloaded\n" : "not reloaded\n";
     for (const std::string& e : events_) out += e + "\n";
+    out += ReadFile(MainPath()).value_or("(none)");
     return out;
   });
   const std::string notRegular = MainPath() + " is a FIFO, not a regular file";
@@ -109,9 +111,11 @@ TEST_F(HostileFilesTest, APipeInTheListsPlaceIsToldAndNeitherReadNorWritten) {
             "not reloaded\nnot reloaded\nstill a FIFO\nreloaded\n"
             "ReloadFailed: not reloaded: " +
                 notRegular + "\n" + "SaveFailed: not saved: mend it first: " + notRegular + "\n" +
-                // The tick made in memory could have been undone; not across the reload.
-                "Reloaded: reloaded todo.txt: changed by another program; undo history "
-                "cleared\n");
+                // The tick waited in memory; the version in the pipe's place dropped the
+                // task, but a change never loses to a deletion, and the merge is written.
+                "Reloaded: todo.txt changed by another program: 1 task added, 1 removed\n"
+                "Saved: " +
+                MainPath() + "\n" + "charlie\nx alpha\n");
 }
 
 // A name the conflict copy would take, planted beforehand as a link out of the todo
@@ -137,22 +141,24 @@ TEST_F(HostileFilesTest, AConflictCopysNamePlantedAsALinkIsPassedOver) {
     ASSERT_EQ(::symlink(JoinPath(outside, "theirs").c_str(), (name + "-2").c_str()), 0);
     planted.push_back(name);
   }
-  WriteFile(MainPath() + ".other", "alpha\nbravo\n");
+  // Another program changes the task that the store then completes: a conflict.
+  WriteFile(MainPath() + ".other", "(A) alpha\nbravo\n");
   ASSERT_EQ(std::rename((MainPath() + ".other").c_str(), MainPath().c_str()), 0);
 
   (void)SetCompleted(todos, Side::Main, 1, true);
 
-  EXPECT_EQ(ReadFile(MainPath()), "x alpha\n");
+  EXPECT_EQ(ReadFile(MainPath()), "x alpha\nbravo\n");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(outside)) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_THAT(names, ElementsAre("theirs"));
   EXPECT_EQ(ReadFile(JoinPath(outside, "theirs")), "untouched\n");
-  ASSERT_EQ(events_.size(), 2u);
-  const std::string copy = events_[0].substr(events_[0].rfind(' ') + 1);
-  EXPECT_TRUE(copy.ends_with("-3")) << events_[0];
-  EXPECT_EQ(ReadFile(JoinPath(dir_, copy)), "alpha\nbravo\n");
+  ASSERT_EQ(events_.size(), 3u);
+  ASSERT_THAT(events_[1], StartsWith("Conflict: "));
+  const std::string copy = events_[1].substr(events_[1].rfind(' ') + 1);
+  EXPECT_TRUE(copy.ends_with("-3")) << events_[1];
+  EXPECT_EQ(ReadFile(JoinPath(dir_, copy)), "(A) alpha\nbravo\n");
 }
 
 // Another run's save under way when this run starts: its temporary file stays; a stale

@@ -89,23 +89,28 @@ TEST_F(LinksTest, RepeatedDayTextsLinkToOneMainTaskWhichHoldsTheLater) {
   EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}, {2, 2}, {3, 1}}));
 }
 
-TEST_F(LinksTest, RemovingTheMainTaskOfRepeatedDayTextsRemovesOnlyTheLaterAndCopiesTheOther) {
+TEST_F(LinksTest, RemovingTheMainTaskOfRepeatedDayTextsRemovesOnlyTheLaterAndTheOtherWaits) {
   Seed("a\nb\n", "# first a\na\nb\n# second a\na\n");
   Todos todos = LoadAndAge();
 
   ASSERT_TRUE(todos.RemoveTask(Side::Main, 1).ok());
 
-  EXPECT_THAT(logs_, ElementsAre(R"(error: exec list task "a" not found in main list; adding)"));
+  // The other day task stays, without a twin until the next start gives it one.
+  EXPECT_THAT(logs_, IsEmpty());
   EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("a", "b"));
   EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(1, 2));
-  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("b", "a"));
-  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(2, 3));
-  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{3, 1}, {2, 2}}));
-  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 2}}));
-  EXPECT_EQ(ReadFile(MainPath()), "b\na\n");
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("b"));
+  EXPECT_EQ(todos.Links(Side::Main), (LinkMap{{2, 2}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{2, 2}}));
+  EXPECT_EQ(ReadFile(MainPath()), "b\n");
   // The removed task's comment stays, now at the end of the file.
   EXPECT_EQ(ReadFile(DayPath()), "# first a\na\nb\n# second a\n");
   EXPECT_TRUE(WasWritten(DayPath()));
+
+  Todos again = LoadAndAge();
+  EXPECT_THAT(Texts(again.List(Side::Main)), ElementsAre("b", "a"));
+  EXPECT_EQ(ReadFile(MainPath()), "b\na\n");
+  EXPECT_EQ(again.Links(Side::Day), (LinkMap{{1, 2}, {2, 1}}));
 }
 
 TEST_F(LinksTest, RemovingOneOfRepeatedDayTextsLeavesTheOtherLinked) {

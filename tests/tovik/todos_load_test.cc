@@ -195,9 +195,10 @@ TEST_F(LoadListsTest, StoreThatNeverLoadedCannotWrite) {
   auto main = todos.AddTask(Side::Main, "a");
   ASSERT_FALSE(main.ok());
   EXPECT_EQ(main.error().message, "main list has no file to write to");
+  // From the day pane too: the main list is written first.
   auto day = todos.AddTask(Side::Day, "a");
   ASSERT_FALSE(day.ok());
-  EXPECT_EQ(day.error().message, "day list has no file to write to");
+  EXPECT_EQ(day.error().message, "main list has no file to write to");
   EXPECT_FALSE(std::filesystem::exists(MainPath()));
 }
 

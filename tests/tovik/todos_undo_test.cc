@@ -130,16 +130,66 @@ TEST_F(UndoTest, ACommandThatChangedNothingIsNotRecorded) {
   EXPECT_FALSE(todos.Undo());
 }
 
-TEST_F(UndoTest, AnotherProgramsChangeClearsTheHistory) {
-  Seed("a\n", std::nullopt);
+// Undo is a command like any other: its save merges with what another program wrote since,
+// whether a look took it in first or the save finds it.
+TEST_F(UndoTest, AnUndoMergesWithAnotherProgramsChange) {
+  for (const bool looked : {true, false}) {
+    SCOPED_TRACE(looked ? "looked at first" : "found by the save");
+    Seed("a\nb\n", std::nullopt);
+    Todos todos = LoadAndAge();
+    Watch(todos);
+    ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
+    // A new inode and another size: seen whatever the clock's grain.
+    WriteFile(MainPath() + ".new", "x a\nb\nfrom elsewhere\n");
+    ASSERT_EQ(std::rename((MainPath() + ".new").c_str(), MainPath().c_str()), 0);
+    if (looked) {
+      ASSERT_TRUE(todos.CheckForChanges());
+    }
+    ASSERT_TRUE(todos.Undo());
+    EXPECT_EQ(ReadFile(MainPath()), "a\nb\nfrom elsewhere\n");
+    ASSERT_TRUE(todos.Redo());
+    EXPECT_EQ(ReadFile(MainPath()), "x a\nb\nfrom elsewhere\n");
+    EXPECT_THAT(notices_, ElementsAre("undone: complete 'a'", "redone: complete 'a'"));
+    notices_.clear();
+  }
+}
+
+// An edit whose task another program changed since is not taken back over that change:
+// nothing of the command is, and the notice says why.
+TEST_F(UndoTest, AnUndoLeavesATaskAnotherProgramChangedSince) {
+  Seed("a\nb\n", "a\n");
   Todos todos = LoadAndAge();
+  Watch(todos);
   ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
-  // A new inode and another size: seen whatever the clock's grain.
-  WriteFile(MainPath() + ".new", "x a\nfrom elsewhere\n");
+  ASSERT_EQ(ReadFile(DayPath()), "x a\n");
+  WriteFile(MainPath() + ".new", "x a +garden\nb\n");
   ASSERT_EQ(std::rename((MainPath() + ".new").c_str(), MainPath().c_str()), 0);
   ASSERT_TRUE(todos.CheckForChanges());
+  ASSERT_EQ(ReadFile(DayPath()), "x a +garden\n");
+
   EXPECT_FALSE(todos.Undo());
-  EXPECT_EQ(ReadFile(MainPath()), "x a\nfrom elsewhere\n");
+  EXPECT_EQ(ReadFile(MainPath()), "x a +garden\nb\n");
+  EXPECT_EQ(ReadFile(DayPath()), "x a +garden\n");
+  EXPECT_THAT(notices_,
+              ElementsAre("cannot undo complete 'a': another program changed it since"));
+  // It is gone from the history; older commands can still be taken back.
+  EXPECT_FALSE(todos.Undo());
+}
+
+// Space links the copy to the task it was copied from, also among equal tasks; undo and
+// redo take the link back and make it again.
+TEST_F(UndoTest, TheLinkOfACopyIsUndoneAndRedone) {
+  Seed("same\nsame\n", std::nullopt);
+  Todos todos = LoadAndAge();
+  auto copy = todos.CopyToDay(2);
+  ASSERT_TRUE(copy.ok());
+  EXPECT_EQ(todos.TwinOf(Side::Day, *copy), 2);
+  ASSERT_TRUE(todos.Undo());
+  EXPECT_TRUE(todos.List(Side::Day).empty());
+  ASSERT_TRUE(todos.Redo());
+  EXPECT_EQ(todos.TwinOf(Side::Day, *copy), 2);
+  EXPECT_EQ(todos.TwinOf(Side::Main, 2), *copy);
+  EXPECT_FALSE(todos.TwinOf(Side::Main, 1).has_value());
 }
 
 TEST_F(UndoTest, AnUndoWhoseSaveFailsIsSavedWithTheNextChange) {

@@ -1,6 +1,6 @@
-// Other programs' changes to the list files: what the store reloads and what it waits for,
-// a version that does not read, a change of ours still waiting for the disk, and the copy
-// kept before writing over a version the store has not seen.
+// Other programs' changes to the list files: how the store merges them in (at a look and at
+// a save), what it waits for, a version that does not read, a change of ours still waiting
+// for the disk, and the copy kept when a task was changed on both sides.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -166,6 +166,8 @@ struct ReloadCase {
   std::function<void(WatchTest&, const std::string& path)> change;
   std::string after;  // the file as the other program left it
   std::vector<std::string> texts;
+  std::vector<int64_t> ids;  // the tasks it kept keep theirs; new ones get new ones
+  std::string summary;
 };
 
 void PrintTo(const ReloadCase& c, std::ostream* out) {
@@ -174,7 +176,7 @@ void PrintTo(const ReloadCase& c, std::ostream* out) {
 
 class ReloadTest : public WatchTest, public ::testing::WithParamInterface<ReloadCase> {};
 
-TEST_P(ReloadTest, ChangedFileIsReadAgainNumberedAnewAndNotWritten) {
+TEST_P(ReloadTest, ChangedFileIsMergedInAndNotWritten) {
   Seed(kBefore, std::nullopt);
   Todos todos = Load();
   // Writes of our own first: the store compares with what it wrote, not with what it read.
@@ -189,12 +191,9 @@ TEST_P(ReloadTest, ChangedFileIsReadAgainNumberedAnewAndNotWritten) {
 
   EXPECT_TRUE(todos.CheckForChanges());
   EXPECT_EQ(Texts(todos.List(Side::Main)), GetParam().texts);
-  std::vector<int64_t> numbered;
-  for (size_t i = 1; i <= GetParam().texts.size(); ++i) numbered.push_back(int64_t(i));
-  EXPECT_EQ(IDs(todos.List(Side::Main)), numbered);
-  // The add and the removal could be undone before; no more.
-  EXPECT_THAT(TakeEvents(), ElementsAre("Reloaded main: reloaded todo.txt"
-                                        ": changed by another program; undo history cleared"));
+  EXPECT_EQ(IDs(todos.List(Side::Main)), GetParam().ids);
+  EXPECT_THAT(TakeEvents(), ElementsAre("Reloaded main: todo.txt changed by another program: " +
+                                        GetParam().summary));
   // Read, not written.
   EXPECT_EQ(ReadFile(MainPath()), GetParam().after);
   EXPECT_EQ(StatOf(MainPath()).st_ino, changed.st_ino);
@@ -204,86 +203,78 @@ TEST_P(ReloadTest, ChangedFileIsReadAgainNumberedAnewAndNotWritten) {
   EXPECT_FALSE(todos.CheckForChanges());
   EXPECT_THAT(TakeEvents(), IsEmpty());
 
-  // The next save builds on the reloaded version and keeps no copy of it.
+  // The next save builds on the merged version and keeps no copy of it.
   ASSERT_TRUE(todos.AddTask(Side::Main, "echo").ok());
   EXPECT_EQ(ReadFile(MainPath()), GetParam().after + "echo\n");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
   EXPECT_THAT(TakeEvents(), ElementsAre("Saved main: " + MainPath()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, ReloadTest,
-                         ::testing::Values(ReloadCase{"Append",
-                                                      [](WatchTest&, const std::string& path) {
-                                                        AppendTo(path, "foxtrot\n");
-                                                      },
-                                                      "alpha\ncharlie\ndelta\nfoxtrot\n",
-                                                      {"alpha", "charlie", "delta", "foxtrot"}},
-                                           ReloadCase{"ReplaceByRename",
-                                                      [](WatchTest&, const std::string& path) {
-                                                        ReplaceByRename(path, "golf\nalpha\n");
-                                                      },
-                                                      "golf\nalpha\n",
-                                                      {"golf", "alpha"}},
-                                           ReloadCase{"DeleteAndRecreate",
-                                                      [](WatchTest&, const std::string& path) {
-                                                        ASSERT_EQ(::unlink(path.c_str()), 0);
-                                                        WriteBytes(path, "hotel\n");
-                                                      },
-                                                      "hotel\n",
-                                                      {"hotel"}},
-                                           ReloadCase{"Truncate",
-                                                      [](WatchTest&, const std::string& path) {
-                                                        ASSERT_EQ(::truncate(path.c_str(), 6), 0);
-                                                      },
-                                                      "alpha\n",
-                                                      {"alpha"}},
-                                           ReloadCase{"SameSizeOldModificationTime",
-                                                      [](WatchTest& test, const std::string& path) {
-                                                        test.WaitForNextTimestamp(path);
-                                                        RewriteKeepingTimes(
-                                                            path, "alpha\ncharlie\nindia\n");
-                                                      },
-                                                      "alpha\ncharlie\nindia\n",
-                                                      {"alpha", "charlie", "india"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReloadTest,
+    ::testing::Values(
+        ReloadCase{"Append", [](WatchTest&, const std::string& path) { AppendTo(path, "foxtrot\n"); },
+                   "alpha\ncharlie\ndelta\nfoxtrot\n", {"alpha", "charlie", "delta", "foxtrot"},
+                   {1, 3, 4, 5}, "1 task added"},
+        ReloadCase{"ReplaceByRename",
+                   [](WatchTest&, const std::string& path) {
+                     ReplaceByRename(path, "golf\nalpha\n");
+                   },
+                   "golf\nalpha\n", {"golf", "alpha"}, {5, 1}, "1 task added, 2 removed"},
+        ReloadCase{"DeleteAndRecreate",
+                   [](WatchTest&, const std::string& path) {
+                     ASSERT_EQ(::unlink(path.c_str()), 0);
+                     WriteBytes(path, "hotel\n");
+                   },
+                   "hotel\n", {"hotel"}, {5}, "1 task added, 3 removed"},
+        ReloadCase{"Truncate",
+                   [](WatchTest&, const std::string& path) {
+                     ASSERT_EQ(::truncate(path.c_str(), 6), 0);
+                   },
+                   "alpha\n", {"alpha"}, {1}, "2 tasks removed"},
+        // A task changed in place keeps its number: a twin, a selection, an undo find it.
+        ReloadCase{"SameSizeOldModificationTime",
+                   [](WatchTest& test, const std::string& path) {
+                     test.WaitForNextTimestamp(path);
+                     RewriteKeepingTimes(path, "alpha\ncharlie\nindia\n");
+                   },
+                   "alpha\ncharlie\nindia\n", {"alpha", "charlie", "india"}, {1, 3, 4},
+                   "1 task changed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WatchTest, ReloadRenumbersAndRelinksBothLists) {
+TEST_F(WatchTest, ReloadKeepsNumbersAndRelinksBothLists) {
   Seed(kBefore, "charlie\nalpha\n");
   Todos todos = Load();
   ASSERT_TRUE(todos.RemoveTask(Side::Main, 2).ok());
   ASSERT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 3));
   ASSERT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 1}}));
 
-  ReplaceByRename(MainPath(), "charlie\nzulu\nalpha\n");
+  ReplaceByRename(MainPath(), "alpha\nzulu\ncharlie\n");
   ASSERT_TRUE(todos.CheckForChanges());
-  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 2, 3));
-  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}, {2, 3}}));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 4, 3));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 1}}));
   ExpectLinksFollowNestedScan(todos);
 
-  // Both files at once; the new day list has a task that is on no main-list task, so the
-  // relinking gives it a twin and writes the main list, over the version it has just read.
-  ReplaceByRename(MainPath(), "zulu\nalpha\n");
+  // Both files at once. The day list's new task is on no main-list task, and the main list
+  // dropped charlie: neither brings anything back to the main list (a start would).
+  ReplaceByRename(MainPath(), "alpha\nzulu\n");
   ReplaceByRename(DayPath(), "yankee\nzulu\n");
   TakeEvents();
   logs_.clear();
   ASSERT_TRUE(todos.CheckForChanges());
-  EXPECT_EQ(Texts(todos.List(Side::Main)), (std::vector<std::string>{"zulu", "alpha", "yankee"}));
-  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 2, 3));
-  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(1, 2));
-  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 3}, {2, 1}}));
-  ExpectLinksFollowNestedScan(todos);
-  EXPECT_THAT(
-      logs_,
-      ElementsAre(HasSubstr("error: exec list task \"yankee\" not found in main list; adding")));
-  EXPECT_EQ(ReadFile(MainPath()), "zulu\nalpha\nyankee\n");
+  EXPECT_EQ(Texts(todos.List(Side::Main)), (std::vector<std::string>{"alpha", "zulu"}));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 4));
+  EXPECT_EQ(Texts(todos.List(Side::Day)), (std::vector<std::string>{"yankee", "zulu"}));
+  EXPECT_EQ(todos.Links(Side::Day).count(todos.List(Side::Day)[0]->ID), 0u);
+  EXPECT_EQ(todos.Links(Side::Day).at(todos.List(Side::Day)[1]->ID), 4);
+  EXPECT_THAT(logs_, IsEmpty());
+  EXPECT_EQ(ReadFile(MainPath()), "alpha\nzulu\n");
   EXPECT_EQ(ReadFile(DayPath()), "yankee\nzulu\n");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
-  EXPECT_THAT(
-      TakeEvents(),
-      ElementsAre("Reloaded main: reloaded todo.txt: changed by another program",
-                  "Reloaded exec: reloaded " + DayPath().substr(DayPath().rfind('/') + 1) +
-                      ": changed by another program",
-                  "Saved main: " + MainPath()));
+  const std::string dayName = DayPath().substr(DayPath().rfind('/') + 1);
+  EXPECT_THAT(TakeEvents(),
+              ElementsAre("Reloaded exec: " + dayName + " changed by another program: 2 tasks changed",
+                          "Reloaded main: todo.txt changed by another program: 1 task removed"));
 }
 
 TEST_F(WatchTest, NothingChangedNothingHappens) {
@@ -323,7 +314,7 @@ TEST_F(WatchTest, MissingFileIsWaitedForNotTakenAsEmptied) {
   WriteBytes(MainPath(), "bravo\nkilo\n");
   EXPECT_TRUE(todos.CheckForChanges());
   EXPECT_EQ(Texts(todos.List(Side::Main)), (std::vector<std::string>{"bravo", "kilo"}));
-  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}}));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 2}}));
   EXPECT_EQ(ReadFile(MainPath()), "bravo\nkilo\n");
 }
 
@@ -338,14 +329,12 @@ TEST_F(WatchTest, SameSizedRewriteWithinOneClockTickIsSeen) {
   EXPECT_TRUE(todos.CheckForChanges());
   EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "kilo123"));
 
-  // The same at a save: the other version is kept, not written over unseen.
+  // The same at a save: the other version is merged in, not written over unseen.
   (void)SetCompleted(todos, Side::Main, 1, false);
   RewriteKeepingTimes(MainPath(), "alpha\nbravo\nlima456\n");
   (void)SetCompleted(todos, Side::Main, 2, true);
-  auto copies = ConflictCopies(MainPath());
-  ASSERT_THAT(copies, SizeIs(1));
-  EXPECT_EQ(ReadFile(copies[0]), "alpha\nbravo\nlima456\n");
-  EXPECT_EQ(ReadFile(MainPath()), "alpha\nx bravo\nkilo123\n");
+  EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
+  EXPECT_EQ(ReadFile(MainPath()), "alpha\nx bravo\nlima456\n");
 }
 
 // ---- a version that does not read ----
@@ -409,16 +398,18 @@ TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
   EXPECT_THAT(TakeEvents(), ElementsAre(StartsWith(std::string("ReloadFailed ") + Side() +
                                                    ": not reloaded: " + Path() + ":2: ")));
 
-  // Mended: read again, and saves go on from the mended version without a copy.
+  // Mended: merged with the task refused meanwhile, which is written now, and saves go
+  // on from there without a copy.
   ReplaceByRename(Path(), "alpha\nmike\n");
   EXPECT_TRUE(todos.CheckForChanges());
-  EXPECT_THAT(Texts(List(todos)), ElementsAre("alpha", "mike"));
+  EXPECT_THAT(Texts(List(todos)), ElementsAre("alpha", "mike", "lima"));
   EXPECT_THAT(TakeEvents(),
-              Contains(StartsWith(std::string("Reloaded ") + Side() + ": reloaded " +
+              Contains(StartsWith(std::string("Reloaded ") + Side() + ": " +
                                   Path().substr(Path().rfind('/') + 1) +
-                                  ": changed by another program")));
+                                  " changed by another program")));
+  EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nlima\n");
   ASSERT_TRUE(Add(todos, "november").ok());
-  EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nnovember\n");
+  EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nlima\nnovember\n");
   EXPECT_THAT(ConflictCopies(Path()), IsEmpty());
 }
 
@@ -427,41 +418,89 @@ INSTANTIATE_TEST_SUITE_P(Lists, BrokenVersionTest,
                                            BrokenCase{"DayList", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- conflict copies ----
+// ---- merges at a save, and conflict copies ----
 
-TEST_F(WatchTest, WriteAfterAnUnseenChangeKeepsTheOtherVersionByteForByte) {
+TEST_F(WatchTest, ASaveMergesAnUnseenChangeByteForByte) {
   Seed(kBefore, std::nullopt);
   Todos todos = Load();
   TakeEvents();
-  // Nothing has looked at the file since: the save is the first to find the change.
-  const std::string theirs = "alpha\r\nbravo\ncharlie\n\n# theirs\nno line end";
+  // Nothing has looked at the file since: the save is the first to find the change. Its
+  // lines come through as they are, line ends and all.
+  ReplaceByRename(MainPath(), "alpha\r\nbravo\ncharlie\n\n# theirs\nno line end");
+
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 2, true).ok());
+
+  // The last line gets a line end as the file's first line ends, as a load and save give.
+  EXPECT_EQ(ReadFile(MainPath()), "alpha\r\nx bravo\ncharlie\n\n# theirs\nno line end\r\n");
+  EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
+  EXPECT_THAT(TakeEvents(),
+              ElementsAre("Reloaded main: todo.txt changed by another program: 1 task added, "
+                          "1 changed; merged",
+                          "Saved main: " + MainPath()));
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "charlie", "no line end"));
+  EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 2, 3, 4));
+  // The file is ours now: nothing to read again.
+  EXPECT_FALSE(todos.CheckForChanges());
+}
+
+// Only a task that both changed, each in its own way, is a conflict: ours stays in the list,
+// and the other version is kept whole beside it, with a notice that names the task.
+TEST_F(WatchTest, ATaskChangedOnBothSidesKeepsOursAndTheirsInACopy) {
+  Seed(kBefore, std::nullopt);
+  Todos todos = Load();
+  TakeEvents();
+  const std::string theirs = "(A) alpha\nbravo\ncharlie\nfrom the phone\n";
   ReplaceByRename(MainPath(), theirs);
 
-  (void)SetCompleted(todos, Side::Main, 2, true);
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
 
   auto copies = ConflictCopies(MainPath());
   ASSERT_THAT(copies, SizeIs(1));
   EXPECT_TRUE(std::regex_match(copies[0], std::regex(".*/todo\\.txt\\.conflict-\\d{8}-\\d{6}")))
       << copies[0];
   EXPECT_EQ(ReadFile(copies[0]), theirs);
-  EXPECT_EQ(ReadFile(MainPath()), "alpha\nx bravo\ncharlie\n");
-  EXPECT_THAT(TakeEvents(), ElementsAre("Conflict main: " + ConflictNotice(MainPath(), copies[0]),
-                                        "Saved main: " + MainPath()));
-  // The file is ours now: nothing to read again.
-  EXPECT_FALSE(todos.CheckForChanges());
+  EXPECT_EQ(ReadFile(MainPath()), "x alpha\nbravo\ncharlie\nfrom the phone\n");
+  const std::string copyName = copies[0].substr(copies[0].rfind('/') + 1);
+  EXPECT_THAT(TakeEvents(),
+              ElementsAre("Reloaded main: todo.txt changed by another program: 1 task added; "
+                          "merged",
+                          "Conflict main: 'alpha' changed here and by another program; theirs "
+                          "is kept as " +
+                              copyName,
+                          "Saved main: " + MainPath()));
 
-  // A second unseen change, quite possibly within the same second, gets a copy of its own.
-  AppendTo(MainPath(), "another\n");
-  (void)SetCompleted(todos, Side::Main, 2, false);
+  // A second conflict, quite possibly within the same second, gets a copy of its own.
+  ReplaceByRename(MainPath(), "x alpha\n(B) bravo\ncharlie\nfrom the phone\nanother\n");
+  tasks::TaskChange priority;
+  priority.priority = "C";
+  ASSERT_TRUE(todos.ChangeTask(Side::Main, 2, priority).ok());
   copies = ConflictCopies(MainPath());
   ASSERT_THAT(copies, SizeIs(2));
   EXPECT_EQ(ReadFile(copies[0]), theirs);
-  EXPECT_EQ(ReadFile(copies[1]), "alpha\nx bravo\ncharlie\nanother\n");
-  EXPECT_EQ(ReadFile(MainPath()), kBefore);
+  EXPECT_EQ(ReadFile(copies[1]), "x alpha\n(B) bravo\ncharlie\nfrom the phone\nanother\n");
+  EXPECT_EQ(ReadFile(MainPath()), "x alpha\n(C) bravo\ncharlie\nfrom the phone\nanother\n");
 
   // A copy is no list: the store reads only the list files.
   Todos again = Load();
-  EXPECT_EQ(Texts(again.List(Side::Main)), (std::vector<std::string>{"alpha", "bravo", "charlie"}));
+  EXPECT_EQ(Texts(again.List(Side::Main)),
+            (std::vector<std::string>{"alpha", "bravo", "charlie", "from the phone", "another"}));
+}
+
+// A task that one side deleted and the other changed stays: a change never loses to a
+// deletion.
+TEST_F(WatchTest, AChangeOutlivesADeletionOnTheOtherSide) {
+  Seed(kBefore, std::nullopt);
+  Todos todos = Load();
+  TakeEvents();
+  ReplaceByRename(MainPath(), "alpha\ncharlie\n");  // bravo deleted elsewhere
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 2, true).ok());
+  EXPECT_EQ(ReadFile(MainPath()), "alpha\nx bravo\ncharlie\n");
+
+  ReplaceByRename(MainPath(), "alpha\nx bravo\ncharlie, later\n");  // charlie changed there
+  ASSERT_TRUE(todos.RemoveTask(Side::Main, 3).ok());
+  EXPECT_EQ(ReadFile(MainPath()), "alpha\nx bravo\ncharlie, later\n");
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "charlie, later"));
+  EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
 }
 
 TEST_F(WatchTest, NewTimesOnTheSameBytesAreNoConflict) {
@@ -483,9 +522,9 @@ TEST_F(WatchTest, NewTimesOnTheSameBytesAreNoConflict) {
 }
 
 // A save that failed leaves a change of ours that only memory holds. Another program's
-// version that comes meanwhile is not read over it; the next save that works keeps it as a
-// copy. The save is made to fail by putting a plain file where the day list's directory was.
-TEST_F(WatchTest, ChangeOfOursWaitingIsNotReloadedOverAndTheOtherVersionIsKept) {
+// version that comes meanwhile is merged with it, and the merge is written. The save is made
+// to fail by putting a plain file where the day list's directory was.
+TEST_F(WatchTest, AChangeOfOursWaitingIsMergedWithTheOtherVersion) {
   Seed(kBefore, "alpha\n");
   Todos todos = Load();
   TakeEvents();
@@ -502,23 +541,93 @@ TEST_F(WatchTest, ChangeOfOursWaitingIsNotReloadedOverAndTheOtherVersionIsKept) 
 
   ASSERT_EQ(::unlink(dayDir.c_str()), 0);
   ASSERT_EQ(std::rename(away.c_str(), dayDir.c_str()), 0);
-  const std::string theirs = "charlie\n";
-  ReplaceByRename(DayPath(), theirs);
+  ReplaceByRename(DayPath(), "alpha\ncharlie\n");
 
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(todos.CheckForChanges());
-  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("alpha", "bravo"));
-  EXPECT_EQ(ReadFile(DayPath()), theirs);
+  EXPECT_TRUE(todos.CheckForChanges());
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("alpha", "charlie", "bravo"));
+  EXPECT_EQ(ReadFile(DayPath()), "alpha\ncharlie\nbravo\n");
+  const std::string dayName = DayPath().substr(DayPath().rfind('/') + 1);
+  EXPECT_THAT(TakeEvents(),
+              ElementsAre("Reloaded exec: " + dayName + " changed by another program: 1 task added",
+                          "Saved exec: " + DayPath()));
+  EXPECT_THAT(ConflictCopies(DayPath()), IsEmpty());
+  EXPECT_FALSE(todos.CheckForChanges());
+}
+
+// ---- what a look takes, and when ----
+
+TEST_F(WatchTest, ALookThatMayNotTakeLeavesTheListsForTheNextLook) {
+  Seed(kBefore, std::nullopt);
+  Todos todos = Load();
+  TakeEvents();
+  AppendTo(MainPath(), "delta\n");
+
+  int asked = 0;
+  EXPECT_FALSE(todos.CheckForChanges([&] {
+    ++asked;
+    return false;
+  }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "charlie"));
   EXPECT_THAT(TakeEvents(), IsEmpty());
 
-  (void)SetCompleted(todos, Side::Day, 1, true);
-  auto copies = ConflictCopies(DayPath());
-  ASSERT_THAT(copies, SizeIs(1));
-  EXPECT_EQ(ReadFile(copies[0]), theirs);
-  EXPECT_EQ(ReadFile(DayPath()), "x alpha\nbravo\n");
-  // The twin on the main list is completed too.
-  EXPECT_THAT(TakeEvents(), ElementsAre("Conflict exec: " + ConflictNotice(DayPath(), copies[0]),
-                                        "Saved exec: " + DayPath(), "Saved main: " + MainPath()));
+  // A command meanwhile acts on the lists as they are, and its save merges the change.
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
+  EXPECT_EQ(ReadFile(MainPath()), "x alpha\nbravo\ncharlie\ndelta\n");
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "charlie", "delta"));
+  // Nothing is left to take.
+  EXPECT_FALSE(todos.CheckForChanges([&] {
+    ++asked;
+    return true;
+  }));
+  EXPECT_EQ(asked, 1);
+}
+
+TEST_F(WatchTest, ALookWaitsWhileAnotherProgramHoldsTheFolder) {
+  Seed(kBefore, std::nullopt);
+  Todos todos = Load();
+  AppendTo(MainPath(), "delta\n");
+  {
+    auto held = tasks::LockFolder(dir_);
+    ASSERT_TRUE(held.ok() && held->held());
+    EXPECT_FALSE(todos.CheckForChanges());
+    EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "charlie"));
+  }
+  EXPECT_TRUE(todos.CheckForChanges());
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "charlie", "delta"));
+}
+
+// ---- another program's change reaches the twin ----
+
+TEST_F(WatchTest, AnOutsideChangeOfAMainTaskReachesItsTwinAndADeletionLeavesIt) {
+  Seed("(B) Cal mom +family\nbuy milk\nwater plants\n", "(B) Cal mom +family\nwater plants\n");
+  Todos todos = Load();
+  TakeEvents();
+  // An editor fixes the typo; the phone completes the plants.
+  ReplaceByRename(MainPath(), "(B) Call mom +family\nbuy milk\nx water plants\n");
+
+  ASSERT_TRUE(todos.CheckForChanges());
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("Call mom", "water plants"));
+  EXPECT_EQ(ReadFile(DayPath()), "(B) Call mom +family\nx water plants\n");
+  // Nothing old came back.
+  EXPECT_EQ(ReadFile(MainPath()), "(B) Call mom +family\nbuy milk\nx water plants\n");
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}, {2, 3}}));
+
+  // A twin whose fields differ takes only what changed.
+  ReplaceByRename(DayPath(), "(B) Call mom +family @phone\nx water plants\n");
+  ASSERT_TRUE(todos.CheckForChanges());
+  ReplaceByRename(MainPath(), "(A) Call mom +family\nbuy milk\nx water plants\n");
+  ASSERT_TRUE(todos.CheckForChanges());
+  EXPECT_EQ(ReadFile(DayPath()), "(A) Call mom +family @phone\nx water plants\n");
+
+  // Deleted on the main list: the day task stays as it is, and nothing is added back.
+  ReplaceByRename(MainPath(), "buy milk\nx water plants\n");
+  ASSERT_TRUE(todos.CheckForChanges());
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("Call mom", "water plants"));
+  EXPECT_EQ(ReadFile(MainPath()), "buy milk\nx water plants\n");
+  EXPECT_EQ(ReadFile(DayPath()), "(A) Call mom +family @phone\nx water plants\n");
   EXPECT_FALSE(todos.CheckForChanges());
+  EXPECT_EQ(ReadFile(MainPath()), "buy milk\nx water plants\n");
 }
 
 }  // namespace

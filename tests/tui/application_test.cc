@@ -139,9 +139,43 @@ TEST(RunTest, TickerRunsOnTheLoopUntilItStopsIt) {
   int ticks = 0;
   t.app.SetTicker(milliseconds(1), [&] {
     if (++ticks == 3) t.app.Stop();
+    return false;
   });
   ASSERT_EQ(t.app.Run(), std::nullopt);
   EXPECT_EQ(ticks, 3);
+  // Only the first frame: no tick asked for another.
+  EXPECT_EQ(t.app.FramesShown(), 1u);
+}
+
+TEST(RunTest, ATickThatChangedSomethingIsDrawn) {
+  AppOnMemoryScreen t(3, 2);
+  t.app.SetRoot(MakeProbe("p"));
+  int ticks = 0;
+  t.app.SetTicker(milliseconds(1), [&] {
+    if (++ticks == 3) t.app.Stop();
+    return ticks == 1;
+  });
+  ASSERT_EQ(t.app.Run(), std::nullopt);
+  EXPECT_EQ(t.app.FramesShown(), 2u);
+}
+
+TEST(RunTest, InputIsPendingUntilTheLoopHandlesIt) {
+  AppOnMemoryScreen t(3, 2);
+  auto root = MakeProbe("p");
+  // Every key the probe sees records whether another was still waiting behind it.
+  std::vector<bool> pending;
+  root->SetInputCapture([&](const KeyEvent& ev) -> std::optional<KeyEvent> {
+    pending.push_back(t.app.InputPending());
+    if (ev.ch == U'q') t.app.Stop();
+    return ev;
+  });
+  t.app.SetRoot(std::move(root));
+  EXPECT_FALSE(t.app.InputPending());
+  t.screen->Inject(Rune(U'a'));
+  t.screen->Inject(Rune(U'q'));
+  ASSERT_EQ(t.app.Run(), std::nullopt);
+  EXPECT_THAT(pending, ::testing::ElementsAre(true, false));
+  EXPECT_FALSE(t.app.InputPending());
 }
 
 TEST(DrawTest, ShowsTheCursorWhereTheFocusedWidgetWantsIt) {

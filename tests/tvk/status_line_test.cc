@@ -22,23 +22,6 @@ TEST(StatusLineTest, ANoticeStaysUntilTheNextKey) {
   }
 }
 
-TEST(StatusLineTest, KeysNotRunAreNamedInTheReloadsNotice) {
-  StatusLine line;
-  line.OnStoreEvent(Event(Kind::Reloaded, true, "reloaded todo.txt: changed by another program"));
-  line.OnKeyNotRun("D");
-  line.OnKeyNotRun("<del>");
-  EXPECT_EQ(line.Text(), "reloaded todo.txt: changed by another program; not run: D <del>");
-  // The notice was not seen by a key that did not run; the next key that runs ends it.
-  line.OnKey();
-  EXPECT_EQ(line.Text(), "");
-}
-
-TEST(StatusLineTest, AKeyNotRunWithoutAReloadNoticeStillSaysWhy) {
-  StatusLine line;
-  line.OnKeyNotRun("x");
-  EXPECT_EQ(line.Text(), "the lists were read again; not run: x");
-}
-
 TEST(StatusLineTest, ASaveErrorNeedsBothAKeyAndASaveOfThatList) {
   // Key first, then the save.
   StatusLine line;
@@ -75,14 +58,17 @@ TEST(StatusLineTest, AFileThatDoesNotReadShowsUntilItReadsAgain) {
   EXPECT_EQ(line.Text(), "");
 }
 
-TEST(StatusLineTest, AReloadEndsTheSaveErrorsOfThatList) {
-  // A save refused over a broken version, then the mended version read again: nothing of
-  // ours is waiting any more.
+TEST(StatusLineTest, AMendedVersionEndsTheReadErrorAndTheSaveOfWhatWaitedEndsTheSaveError) {
+  // A save refused over a broken version, then the mended version merged with what waited
+  // in memory and written.
   StatusLine line;
   line.OnStoreEvent(Event(Kind::ReloadFailed, true, "todo.txt:3: bad"));
   line.OnStoreEvent(Event(Kind::SaveFailed, true, "not saved: mend it first"));
   line.OnStoreEvent(Event(Kind::SaveFailed, false, "not saved: day list"));
-  line.OnStoreEvent(Event(Kind::Reloaded, true, "reloaded todo.txt"));
+  line.OnKey();
+  line.OnStoreEvent(Event(Kind::Reloaded, true, "todo.txt changed by another program"));
+  EXPECT_EQ(line.Text(), "todo.txt changed by another program");
+  line.OnStoreEvent(Event(Kind::Saved, true, "todo.txt"));
   line.OnKey();
   EXPECT_EQ(line.Text(), "not saved: day list");
 }

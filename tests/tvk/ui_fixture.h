@@ -59,8 +59,16 @@ class UiFixture : public ::testing::Test {
     ASSERT_TRUE(todos_->LoadLists(startup_).ok());
     auto screen = std::make_unique<tui::MemoryScreen>(width, height);
     screen_ = screen.get();
-    ui_ = NewUI(*todos_, std::move(screen));
+    wall_ = startup_;
+    ui_ = NewUI(*todos_, std::move(screen),
+                Clock{[this] { return wall_; }, [this] { return steady_; }});
     ui_->app().Draw();
+  }
+
+  // Lets time pass on the program's clocks (nothing sleeps).
+  void Pass(std::chrono::milliseconds time) {
+    steady_ += time;
+    wall_ += time;
   }
 
   // Sends keys written as text ("<tab>jjx"), drawing after each as the loop does.
@@ -126,6 +134,9 @@ class UiFixture : public ::testing::Test {
   std::string dayPath_;
   std::chrono::system_clock::time_point startup_;
   tui::Application::Clock::time_point clock_ = tui::Application::Clock::now();
+  // The program's clocks: the wall clock starts at the start-up time.
+  std::chrono::system_clock::time_point wall_;
+  std::chrono::steady_clock::time_point steady_ = std::chrono::steady_clock::now();
   std::vector<std::string> log_;
   std::unique_ptr<tovik::Todos> todos_;
   tui::MemoryScreen* screen_ = nullptr;
