@@ -128,6 +128,51 @@ TEST(ChangeFromTypedTextTest, NamesOnlyWhatWasTyped) {
   EXPECT_TRUE(change.addTags.empty());
 }
 
+// Another program's change of a task, carried to its twin: the change between the two
+// versions, applied to the twin, gives the twin the new fields and leaves its own others.
+struct BetweenCase {
+  const char* name;
+  const char* before;
+  const char* after;
+  const char* twin;
+  const char* twinAfter;
+};
+
+void PrintTo(const BetweenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ChangeBetweenTest : public ::testing::TestWithParam<BetweenCase> {};
+
+TEST_P(ChangeBetweenTest, CarriesWhatChangedToTheTwin) {
+  const BetweenCase& c = GetParam();
+  const TaskChange change = ChangeBetween(Read(c.before), Read(c.after));
+  // Applied to the version before, it gives the version after.
+  TodoTask before = Read(c.before);
+  ApplyChange(change, before);
+  EXPECT_TRUE(SameFields(before, Read(c.after))) << Written(before);
+  TodoTask twin = Read(c.twin);
+  const bool changed = ApplyChange(change, twin);
+  EXPECT_EQ(Written(twin), c.twinAfter);
+  EXPECT_EQ(changed, std::string(c.twin) != c.twinAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeBetweenTest,
+    ::testing::Values(
+        BetweenCase{"Description", "Cal mom @phone", "Call mom @phone", "Cal mom @phone @home",
+                    "Call mom @home @phone"},
+        BetweenCase{"CompletionWithTheOtherProgramsDate", "2026-12-01 Call mom",
+                    "x 2026-12-16 2026-12-01 Call mom", "Call mom", "x 2026-12-16 Call mom"},
+        BetweenCase{"Reopening", "x 2026-12-16 a", "a", "x 2026-12-16 a +p", "a +p"},
+        BetweenCase{"PriorityRemoved", "(A) a", "a", "(A) a due:2027-01-01", "a due:2027-01-01"},
+        BetweenCase{"TagsReplaced", "a t:2027-01-03 rec:1w", "a rec:1w", "a t:2027-01-03 rec:1w",
+                    "a rec:1w"},
+        BetweenCase{"DueDateRemoved", "a due:2027-01-01", "a", "a due:2027-01-01", "a"},
+        BetweenCase{"ContextsReplaced", "a @home", "a @work", "a @home +p", "a @work +p"},
+        BetweenCase{"NothingChanged", "a @home", "a  @home", "a @home", "a @home"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SameFieldsTest, ComparesEverythingALineHolds) {
   const TodoTask base = Read("x 2024-01-02 (A) 2024-01-01 a @c +p k:v due:2024-02-02");
   EXPECT_TRUE(SameFields(base, Read("x 2024-01-02 (A) 2024-01-01 a +p @c due:2024-02-02 k:v")));
