@@ -52,8 +52,11 @@ void WriteFileOrDie(const std::string& path, const std::string& content) {
   if (!out) Die("cannot write " + path);
 }
 
+// The root is made absolute: the rebuild folders link to the main lists by path, and a link
+// holding a relative path would resolve from the folder it lies in.
 BenchData::BenchData(std::string root)
-    : root_(std::move(root)), startup_(std::chrono::system_clock::now()) {
+    : root_(fs::absolute(root).lexically_normal().string()),
+      startup_(std::chrono::system_clock::now()) {
   for (size_t tasks : {kSmallList, kLargeList, kHugeList}) {
     const std::string dir = ListDir(tasks);
     MakeDirs(dir);

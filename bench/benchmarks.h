@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ inline std::string Named(std::string_view what, size_t tasks) {
 void RegisterLineBenchmarks();
 void RegisterListFileBenchmarks(const BenchData& data);
 void RegisterStoreBenchmarks(const BenchData& data);
+void RegisterMergeBenchmarks(const BenchData& data);
+// A measurement that runs in a process of its own: this program run again with the flag it
+// registers. Gives the exit code when the arguments ask for one, else nothing.
+std::optional<int> RunChildMeasurement(int argc, char** argv);
 void RegisterScreenBenchmarks(const BenchData& data);
 void RegisterSearchBenchmarks(const BenchData& data);
 // Starts the real program in a pseudo-terminal; `program` is the path of tvk.

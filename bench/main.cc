@@ -6,11 +6,15 @@
 // /tmp/tvk-bench). The table also goes to FILE when given. Unless told otherwise each
 // benchmark runs five times, interleaved at random with the others so that a floor and its
 // figure meet the same load on a shared machine, and the fastest repetition counts.
+//
+// Run with --first-merge (see RunChildMeasurement) it is the process of its own in which one
+// measurement runs, and does nothing else.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,7 @@ bool HasFlag(const std::vector<std::string>& args, const std::string& prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> code = tvk::bench::RunChildMeasurement(argc, argv)) return *code;
   std::string dataDir;
   std::string tableFile;
   std::vector<std::string> args = {argc > 0 ? argv[0] : "tvk_bench"};
@@ -64,6 +69,7 @@ int main(int argc, char** argv) {
   tvk::bench::RegisterLineBenchmarks();
   tvk::bench::RegisterListFileBenchmarks(data);
   tvk::bench::RegisterStoreBenchmarks(data);
+  tvk::bench::RegisterMergeBenchmarks(data);
   tvk::bench::RegisterScreenBenchmarks(data);
   tvk::bench::RegisterSearchBenchmarks(data);
   tvk::bench::RegisterProcessBenchmarks(data, TVK_BINARY);

@@ -167,6 +167,35 @@ std::string ResultsTable(const Figures& figures, const BenchData& data) {
                     targeted ? "≤ floors + 5 ms" : "",
                     targeted ? Met(Ratio(key, allowed), 1) : ""});
   }
+  {
+    // Another program's one-line change taken in: the merging save against the plain one,
+    // both measured in this run.
+    const size_t tasks = kLargeList;
+    auto plain = real(Named("key_save_plain", tasks));
+    auto merging = real(Named("key_save_merging", tasks));
+    auto floor = real(Named("floor_save", tasks));
+    rows.push_back({"ChangeTask's save, nothing else changed the file", Count(tasks), "real",
+                    Seconds(plain), "write + fsync + rename", Seconds(floor),
+                    Times(Ratio(plain, floor)), "", ""});
+    rows.push_back({"ChangeTask's save, merging another program's one-line change", Count(tasks),
+                    "real", Seconds(merging), "the plain save above", Seconds(plain),
+                    Times(Ratio(merging, plain)), "≤ 1.5×", Met(Ratio(merging, plain), 1.5)});
+    // The same as the first merge after loading, whose memory comes fresh from the kernel.
+    auto first = real(Named("key_save_first_merge", tasks));
+    rows.push_back({"ChangeTask's save, merging: the first merge after loading", Count(tasks),
+                    "real", Seconds(first), "the plain save above", Seconds(plain),
+                    Times(Ratio(first, plain)), "", ""});
+    auto merge = cpu(Named("merge_lists", tasks));
+    auto split = cpu(Named("floor_read_split", tasks));
+    rows.push_back({"MergeTaskLists in memory, one line changed on each side", Count(tasks), "cpu",
+                    Seconds(merge), "read + split (memchr)", Seconds(split),
+                    Times(Ratio(merge, split)), "", ""});
+    auto look = real(Named("look_merging", tasks));
+    auto splitWait = real(Named("floor_read_split", tasks));
+    rows.push_back({"CheckForChanges taking another program's one-line change", Count(tasks),
+                    "real", Seconds(look), "read + split (memchr)", Seconds(splitWait),
+                    Times(Ratio(look, splitWait)), "", ""});
+  }
   for (size_t tasks : {size_t(0), kSmallList, kLargeList, kHugeList}) {
     const std::string name = Named("start_to_frame", tasks);
     const std::string count = tasks == 0 ? "0" : Count(tasks);
