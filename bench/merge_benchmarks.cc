@@ -395,9 +395,11 @@ void Merge(benchmark::State& state, const BenchData* data, size_t tasks) {
   const double faults = MinorFaults();
   for (auto _ : state) {
     auto merged = merge();
+    // The merged list as the store takes it: ours, with the merge's stretches in place.
+    const size_t size = merged ? tasks::MergedList(*merged, ours).size() : 0;
     state.PauseTiming();
     if (!merged || merged->changed.size() != 1 || !merged->conflicts.empty() ||
-        merged->merged.size() != base.size()) {
+        size != base.size()) {
       state.SkipWithError(merged ? "the merge did not take one changed task"
                                  : merged.error().message.c_str());
       break;

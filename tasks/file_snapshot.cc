@@ -86,6 +86,9 @@ Result<FileSnapshot> ReadFileSnapshot(const std::string& path, std::string& cont
       path,
       [&](int fd, const struct stat& st) -> Result<uint64_t> {
         ContentHasher hasher;
+        // Room for the whole file at once: growing by doubling touches twice its size in
+        // fresh pages, which cost more than the reading.
+        content.reserve(size_t(st.st_size));
         const auto take = [&content](std::string_view piece) {
           content.append(piece);
           return Status{};

@@ -1,5 +1,7 @@
 #include "tasks/list_lines.h"
 
+#include <algorithm>
+
 #include "tasks/byte_classes.h"
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
@@ -19,20 +21,11 @@ bool IsTaskText(std::string_view text) {
 }
 
 // Splits comment and blank lines, each with its own line end, as the reader keeps them.
-void AddCommentLines(std::string_view bytes, size_t task, size_t base, std::vector<ListLine>& out) {
-  size_t at = 0;
-  while (at < bytes.size()) {
+void AddCommentLines(std::string_view bytes, size_t task, std::vector<ListLine>& out) {
+  for (size_t at = 0; at < bytes.size();) {
     size_t end = bytes.find('\n', at);
     end = end == std::string_view::npos ? bytes.size() : end + 1;
-    std::string_view line = bytes.substr(at, end - at);
-    LineEnd lineEnd = LineEnd::Lf;
-    if (line.ends_with("\r\n")) {
-      line.remove_suffix(2);
-      lineEnd = LineEnd::CrLf;
-    } else if (line.ends_with('\n')) {
-      line.remove_suffix(1);
-    }
-    out.push_back(ListLine{LineHash(line, lineEnd), task, false, base + at, end - at});
+    out.push_back(ListLine{task, false, at, end - at});
     at = end;
   }
 }
@@ -47,23 +40,32 @@ uint64_t LineHash(std::string_view text, LineEnd end) {
 
 std::vector<ListLine> LinesOf(const TodoTaskList& list) {
   std::vector<ListLine> lines;
-  lines.reserve(list.size() + 16);
-  std::string encoded;
+  lines.reserve(list.size() + list.size() / 8 + 16);
   for (size_t i = 0; i < list.size(); ++i) {
-    const TodoTask& task = *list[i];
-    AddCommentLines(task.Preamble.view(), i, 0, lines);
+    const std::string_view preamble = list[i]->Preamble.view();
+    if (!preamble.empty()) AddCommentLines(preamble, i, lines);
+    lines.push_back(ListLine{i, true, 0, 0});
+  }
+  AddCommentLines(list.Trailer, list.size(), lines);
+  return lines;
+}
+
+LineText TextOf(const TodoTaskList& list, const ListLine& line, std::string& scratch) {
+  if (line.isTask) {
+    const TodoTask& task = *list[line.task];
     std::string_view text;
     if (task.Pristine) {
       text = task.ReadLine();
     } else {
-      encoded = EncodeTaskLine(task);
-      text = encoded;
+      scratch = EncodeTaskLine(task);
+      text = scratch;
     }
-    const LineEnd end = task.End == LineEnd::Unset ? list.NewLineEnd : task.End;
-    lines.push_back(ListLine{LineHash(text, end), i, true, 0, 0});
+    return {text, task.End == LineEnd::Unset ? list.NewLineEnd : task.End};
   }
-  AddCommentLines(list.Trailer, list.size(), 0, lines);
-  return lines;
+  std::string_view bytes = CommentBytes(list, line);
+  if (bytes.ends_with("\r\n")) return {bytes.substr(0, bytes.size() - 2), LineEnd::CrLf};
+  if (bytes.ends_with('\n')) bytes.remove_suffix(1);
+  return {bytes, LineEnd::Lf};
 }
 
 std::string_view CommentBytes(const TodoTaskList& list, const ListLine& line) {
@@ -72,39 +74,46 @@ std::string_view CommentBytes(const TodoTaskList& list, const ListLine& line) {
   return all.substr(line.offset, line.length);
 }
 
+LineEnd NewLineEndOf(std::string_view content) {
+  const size_t feed = content.find('\n');
+  if (feed == std::string_view::npos) {
+    // One line without a line feed: a carriage return at its end is its line end.
+    return content.ends_with('\r') ? LineEnd::CrLf : LineEnd::Lf;
+  }
+  return feed > 0 && content[feed - 1] == '\r' ? LineEnd::CrLf : LineEnd::Lf;
+}
+
 Result<FileLines> LinesOfFile(std::string_view content, const std::string& path) {
+  return LinesOfStretch(content, 0, content.size(), NewLineEndOf(content), path);
+}
+
+Result<FileLines> LinesOfStretch(std::string_view content, size_t from, size_t to,
+                                 LineEnd newLineEnd, const std::string& path) {
   FileLines file;
-  file.lines.reserve(content.size() / 32 + 1);
-  size_t at = 0;
-  size_t number = 0;
-  while (at < content.size()) {
-    ++number;
+  file.newLineEnd = newLineEnd;
+  file.lines.reserve((to - from) / 32 + 1);
+  for (size_t at = from; at < to;) {
     const size_t feed = content.find('\n', at);
-    const bool fed = feed != std::string_view::npos;
-    const size_t end = fed ? feed : content.size();
+    const bool fed = feed != std::string_view::npos && feed < to;
+    const size_t end = fed ? feed : to;
     std::string_view text = content.substr(at, end - at);
     // The reader counts a carriage return before the line feed as part of the line.
     if (text.size() > kMaxLineBytes) {
-      return Error{EscapeControls(path) + ":" + std::to_string(number) +
+      // Its number counts the lines before the stretch too.
+      const size_t before = size_t(std::count(content.begin(), content.begin() + ptrdiff_t(from), '\n'));
+      return Error{EscapeControls(path) + ":" + std::to_string(before + file.lines.size() + 1) +
                    ": line too long (more than " + std::to_string(kMaxLineBytes) + " bytes)"};
     }
-    LineEnd lineEnd = LineEnd::Unset;
-    if (text.ends_with('\r')) {
+    LineEnd lineEnd = newLineEnd;  // a last line without a line feed is written with it
+    if (text.ends_with('\r') && (fed || end == content.size())) {
       text.remove_suffix(1);
       lineEnd = LineEnd::CrLf;
     } else if (fed) {
       lineEnd = LineEnd::Lf;
     }
-    if (number == 1 && lineEnd != LineEnd::Unset) file.newLineEnd = lineEnd;
-    const std::string_view bytes = content.substr(at, (fed ? feed + 1 : content.size()) - at);
-    file.lines.push_back(FileLine{0, bytes, IsTaskText(text)});
-    file.lines.back().hash = LineHash(text, lineEnd);
-    at = fed ? feed + 1 : content.size();
-  }
-  // A last line without a line feed is written back with the file's line end.
-  if (!file.lines.empty() && !content.ends_with('\n') && !content.ends_with('\r')) {
-    FileLine& last = file.lines.back();
-    last.hash = LineHash(last.bytes, file.newLineEnd);
+    const size_t next = fed ? feed + 1 : to;
+    file.lines.push_back(FileLine{content.substr(at, next - at), {text, lineEnd}, IsTaskText(text)});
+    at = next;
   }
   return file;
 }

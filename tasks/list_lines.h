@@ -12,17 +12,16 @@
 
 namespace tasks {
 
-// The lines of one version of a list file as a merge compares them: each line's hash, over
-// its bytes as a save writes them (its line end included), and what the line is. A list in
-// memory and the bytes of a file give the same hashes for the same lines, so a version read
-// from disk can be compared with one held as tasks.
+// The lines of one version of a list file as a merge compares them: each line's text as a
+// save writes it, its line end, and what the line is. A list in memory and the bytes of a
+// file give the same lines, so a version read from disk can be compared with one held as
+// tasks. The lines are cut, not hashed: a merge hashes only the stretches that differ.
 
 // The hash of a line: its text without the line end, and the line end it is written with.
 uint64_t LineHash(std::string_view text, LineEnd end);
 
 // A line of a list held as tasks.
 struct ListLine {
-  uint64_t hash = 0;
   // The task whose line this is, or before which it stands (a comment or blank line of its
   // Preamble); the list's size for a line of the Trailer.
   size_t task = 0;
@@ -36,13 +35,22 @@ struct ListLine {
 // The lines of the list, in the order a save writes them.
 std::vector<ListLine> LinesOf(const TodoTaskList& list);
 
+// A line's text and line end, as a save writes it. `scratch` holds the text of a task that
+// is written from its fields.
+struct LineText {
+  std::string_view text;
+  LineEnd end = LineEnd::Lf;
+  bool operator==(const LineText&) const = default;
+};
+LineText TextOf(const TodoTaskList& list, const ListLine& line, std::string& scratch);
+
 // The bytes of a comment or blank line of the list, its line end included.
 std::string_view CommentBytes(const TodoTaskList& list, const ListLine& line);
 
 // A line of a list file's bytes.
 struct FileLine {
-  uint64_t hash = 0;
   std::string_view bytes;  // as in the file, with its line feed when it has one
+  LineText line;           // its text, and the line end it is written back with
   bool isTask = false;     // neither blank nor a comment
 };
 
@@ -54,6 +62,15 @@ struct FileLines {
   LineEnd newLineEnd = LineEnd::Lf;
 };
 Result<FileLines> LinesOfFile(std::string_view content, const std::string& path);
+
+// The lines of the stretch [from, to) of a file's bytes, which starts and ends at line
+// starts (or the file's end): as LinesOfFile cuts them, with the file's NewLineEnd given,
+// and an error naming the line's number in the whole file.
+Result<FileLines> LinesOfStretch(std::string_view content, size_t from, size_t to,
+                                 LineEnd newLineEnd, const std::string& path);
+
+// The line end of a file's first line: what its lines without one are written with.
+LineEnd NewLineEndOf(std::string_view content);
 
 // The task of a line of a file, read as ReadListFile reads it (its line end in End, no
 // Preamble, ID 0). The line must be a task line.

@@ -48,8 +48,9 @@ std::string SharedListFile::Name() const {
 }
 
 void SharedListFile::KeepTheirs(const tasks::TaskListMerge& merge, std::string_view content,
-                                const Clock& now, std::vector<StoreEvent>& events) {
-  if (merge.conflicts.empty()) return;
+                                uint64_t hash, const Clock& now, std::vector<StoreEvent>& events) {
+  // A version kept once is not kept again (a save that failed merges it once more).
+  if (merge.conflicts.empty() || hash == keptHash_) return;
   std::string tasks = "'" + tasks::EscapeControls(merge.conflicts.front()->Todo) + "'";
   if (merge.conflicts.size() > 1) {
     tasks += " and " + std::to_string(merge.conflicts.size() - 1) + " more";
@@ -61,6 +62,7 @@ void SharedListFile::KeepTheirs(const tasks::TaskListMerge& merge, std::string_v
                           kept.error().message});
     return;
   }
+  keptHash_ = hash;
   events.push_back({StoreEvent::Kind::Conflict, side_,
                     tasks + " changed here and by another program; theirs is kept as " +
                         tasks::EscapeControls(tasks::BaseName(*kept))});
@@ -89,7 +91,9 @@ SharedListFile::Outcome SharedListFile::Save(tasks::TodoTaskList& list, int64_t&
     auto read = tasks::ReadFileSnapshot(path_, onDisk);
     if (!read) return fail(read.error().message);
     if (read->exists && (!baseFile_.exists || read->hash != baseFile_.hash)) {
-      auto merge = tasks::MergeTaskLists(base_, list, onDisk, path_, nextID);
+      // What is merged is written at once: theirs is not wanted as tasks. Should the write
+      // fail, the base stays, and the next save merges the same version again.
+      auto merge = tasks::MergeTaskLists(base_, list, onDisk, path_, nextID, false);
       if (!merge) {
         broken_ = merge.error().message;
         brokenAt_ = *read;
@@ -97,17 +101,20 @@ SharedListFile::Outcome SharedListFile::Save(tasks::TodoTaskList& list, int64_t&
             {StoreEvent::Kind::ReloadFailed, side_, "not reloaded: " + broken_});
         return fail("mend it first: " + broken_);
       }
-      list = merge->merged;
-      base_ = merge->theirs;
-      baseFile_ = *read;
+      list = tasks::MergedList(*merge, std::move(list));
       const std::string summary = MergeSummary(*merge);
       out.events.push_back({StoreEvent::Kind::Reloaded, side_,
                             Name() + " changed by another program" +
                                 (summary.empty() ? "" : ": " + summary) + "; merged"});
-      KeepTheirs(*merge, onDisk, now, out.events);
+      KeepTheirs(*merge, onDisk, read->hash, now, out.events);
       const bool nothingOfOurs = merge->sameAsTheirs;
       out.merged = std::move(merge).value();
-      if (nothingOfOurs) return out;
+      if (nothingOfOurs) {
+        // The file holds all of it already.
+        base_ = list;
+        baseFile_ = *read;
+        return out;
+      }
     } else if (read->exists) {
       // The same bytes under a new status (a touch, a copy): nothing to merge.
       baseFile_ = *read;
@@ -178,8 +185,10 @@ std::optional<SharedListFile::Reload> SharedListFile::Look(const tasks::TodoTask
 
 bool SharedListFile::Take(Reload&& reload, tasks::TodoTaskList& list, const Clock& now,
                           std::vector<StoreEvent>& events) {
-  list = reload.merge.merged;
-  base_ = reload.merge.theirs;
+  tasks::TodoTaskList theirs;
+  if (!reload.merge.sameAsTheirs) theirs = tasks::TheirList(reload.merge, list);
+  list = tasks::MergedList(reload.merge, std::move(list));
+  base_ = reload.merge.sameAsTheirs ? list : std::move(theirs);
   baseFile_ = reload.snapshot;
   broken_.clear();
   brokenAt_ = {};
@@ -187,7 +196,7 @@ bool SharedListFile::Take(Reload&& reload, tasks::TodoTaskList& list, const Cloc
   events.push_back({StoreEvent::Kind::Reloaded, side_,
                     Name() + " changed by another program" +
                         (summary.empty() ? "" : ": " + summary)});
-  KeepTheirs(reload.merge, reload.content, now, events);
+  KeepTheirs(reload.merge, reload.content, reload.snapshot.hash, now, events);
   return !reload.merge.sameAsTheirs;
 }
 

@@ -69,8 +69,8 @@ class SharedListFile {
 
  private:
   // A version that both sides changed: theirs is kept beside the file.
-  void KeepTheirs(const tasks::TaskListMerge& merge, std::string_view content, const Clock& now,
-                  std::vector<StoreEvent>& events);
+  void KeepTheirs(const tasks::TaskListMerge& merge, std::string_view content, uint64_t hash,
+                  const Clock& now, std::vector<StoreEvent>& events);
   std::string Name() const;
 
   Side side_ = Side::Main;
@@ -79,6 +79,7 @@ class SharedListFile {
   tasks::FileSnapshot baseFile_;  // the same version on disk
   std::string broken_;            // why another program's version does not read
   tasks::FileSnapshot brokenAt_;  // which version that was
+  uint64_t keptHash_ = 0;         // the content hash of the last version kept as a copy
 };
 
 // What another program's change did to a list, for a notice: "1 task added, 2 changed".

@@ -1,5 +1,6 @@
 #include "tovik/todos.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -112,6 +113,21 @@ std::optional<TodoTask> TwinAfter(const TodoTask& was, const TodoTask& now, cons
   TodoTask taken = twin;
   if (!tasks::ApplyChange(tasks::ChangeBetween(was, now), taken)) return std::nullopt;
   return taken;
+}
+
+// Whether another program's change of the main list can move a twin link: only a task with
+// the description of a day task, before or after, can be or become a twin. (Relinking scans
+// the whole main list; most changes of a large list are of other tasks.)
+bool MayMoveLinks(const tasks::TaskListMerge& merge, const TodoTaskList& day) {
+  if (day.empty()) return false;
+  std::unordered_set<std::string_view> texts;
+  for (const auto& task : day) texts.insert(task->Todo);
+  auto twinText = [&](const TodoTaskPtr& task) { return texts.contains(task->Todo); };
+  for (const auto& [was, now] : merge.changed) {
+    if (twinText(was) || twinText(now)) return true;
+  }
+  return std::any_of(merge.added.begin(), merge.added.end(), twinText) ||
+         std::any_of(merge.removed.begin(), merge.removed.end(), twinText);
 }
 
 // How many commands undo can take back; each costs what its edits hold (the tasks it
@@ -368,7 +384,7 @@ Status Todos::saveList(Side side) {
   if (saved.merged) {
     changed(side);
     if (side == Side::Main) carryToTwins(saved.merged->changed);
-    rebuildLinks();
+    if (side == Side::Day || MayMoveLinks(*saved.merged, day_.tasks)) rebuildLinks();
   }
   if (!saved.status) {
     report(StoreEvent::Kind::SaveFailed, side, "not saved: " + saved.status.error().message);
@@ -418,14 +434,16 @@ bool Todos::CheckForChanges(const std::function<bool()>& mayTake) {
   // The day list first: a main task's change that the day file already holds (the other
   // program changed both twins) then finds the twin changed, and nothing is carried.
   std::vector<std::pair<TodoTaskPtr, TodoTaskPtr>> carried;
+  bool relink = day.has_value();
   if (main) {
     carried = main->merge.changed;
+    relink = relink || MayMoveLinks(main->merge, day_.tasks);
     main_.unsaved = main_.file.Take(std::move(*main), main_.tasks, Now, events) || main_.unsaved;
     changed(Side::Main);
   }
   report(std::move(events));
   carryToTwins(carried);
-  rebuildLinks();
+  if (relink) rebuildLinks();
   (void)saveChanged(Side::Main);
   return true;
 }
