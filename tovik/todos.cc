@@ -383,13 +383,32 @@ Status Todos::saveList(Side side) {
   report(std::move(saved.events));
   if (saved.merged) {
     changed(side);
-    if (side == Side::Main) carryToTwins(saved.merged->changed);
-    if (side == Side::Day || MayMoveLinks(*saved.merged, day_.tasks)) rebuildLinks();
+    if (side == Side::Main && !saved.merged->changed.empty()) {
+      // The program that changed a main task may have changed the day list in the same
+      // stroke (another tvk deleted the twin): the day file is taken in first, so that the
+      // twin the change is carried to is the one on disk, and what that program did to it
+      // is not mistaken for a change of ours. The links stay as they were until the change
+      // is carried: they say which day task was the twin.
+      takeDayList();
+      carryToTwins(saved.merged->changed);
+      rebuildLinks();
+    } else if (side == Side::Day || MayMoveLinks(*saved.merged, day_.tasks)) {
+      rebuildLinks();
+    }
   }
   if (!saved.status) {
     report(StoreEvent::Kind::SaveFailed, side, "not saved: " + saved.status.error().message);
   }
   return saved.status;
+}
+
+void Todos::takeDayList() {
+  std::vector<StoreEvent> events;
+  if (std::optional<SharedListFile::Reload> day = day_.file.Look(day_.tasks, day_.nextID, events)) {
+    day_.unsaved = day_.file.Take(std::move(*day), day_.tasks, Now, events) || day_.unsaved;
+    changed(Side::Day);
+  }
+  report(std::move(events));
 }
 
 void Todos::carryToTwins(

@@ -219,6 +219,8 @@ class Todos {
   // Gives the first failure.
   tasks::Status saveChanged(Side first);
   tasks::Status saveList(Side side);
+  // Takes in another program's version of the day list (in a save of the main list).
+  void takeDayList();
   // Another program's changes of main tasks, carried to their day twins.
   void carryToTwins(const std::vector<std::pair<tasks::TodoTaskPtr, tasks::TodoTaskPtr>>& changed);
   void report(StoreEvent::Kind kind, Side side, std::string message);

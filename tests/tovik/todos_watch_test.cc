@@ -554,6 +554,24 @@ TEST_F(WatchTest, AChangeOfOursWaitingIsMergedWithTheOtherVersion) {
   EXPECT_FALSE(todos.CheckForChanges());
 }
 
+// Another tvk deleted a main task with its day twin and added another in its place; the
+// save of this store's next command finds the main list changed first. The new task is not
+// the old one's twin: the day list the other tvk wrote says so, and it is taken in before
+// the change is carried.
+TEST_F(WatchTest, ATwinDeletedElsewhereDoesNotComeBackAsTheNewTaskInItsPlace) {
+  Seed("B1 v0\nA1 v0\nA2 v0\n", "A2 v0\n");
+  Todos todos = Load();
+  ReplaceByRename(DayPath(), "");
+  ReplaceByRename(MainPath(), "B1 v0\nA1 v0\nA3 v0\n");
+
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
+
+  EXPECT_EQ(ReadFile(MainPath()), "x B1 v0\nA1 v0\nA3 v0\n");
+  EXPECT_EQ(ReadFile(DayPath()), "");
+  EXPECT_TRUE(todos.List(Side::Day).empty());
+  EXPECT_THAT(ConflictCopies(DayPath()), IsEmpty());
+}
+
 // ---- what a look takes, and when ----
 
 TEST_F(WatchTest, ALookThatMayNotTakeLeavesTheListsForTheNextLook) {
