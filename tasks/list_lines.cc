@@ -50,17 +50,16 @@ std::vector<ListLine> LinesOf(const TodoTaskList& list) {
   return lines;
 }
 
+std::string_view WrittenText(const TodoTask& task, std::string& scratch) {
+  if (task.Pristine) return task.ReadLine();
+  scratch = EncodeTaskLine(task);
+  return scratch;
+}
+
 LineText TextOf(const TodoTaskList& list, const ListLine& line, std::string& scratch) {
   if (line.isTask) {
     const TodoTask& task = *list[line.task];
-    std::string_view text;
-    if (task.Pristine) {
-      text = task.ReadLine();
-    } else {
-      scratch = EncodeTaskLine(task);
-      text = scratch;
-    }
-    return {text, task.End == LineEnd::Unset ? list.NewLineEnd : task.End};
+    return {WrittenText(task, scratch), task.End == LineEnd::Unset ? list.NewLineEnd : task.End};
   }
   std::string_view bytes = CommentBytes(list, line);
   if (bytes.ends_with("\r\n")) return {bytes.substr(0, bytes.size() - 2), LineEnd::CrLf};

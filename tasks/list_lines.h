@@ -35,6 +35,10 @@ struct ListLine {
 // The lines of the list, in the order a save writes them.
 std::vector<ListLine> LinesOf(const TodoTaskList& list);
 
+// The text a save writes for a task's line: the line as read while the task is pristine,
+// else the task written from its fields (into `scratch`).
+std::string_view WrittenText(const TodoTask& task, std::string& scratch);
+
 // A line's text and line end, as a save writes it. `scratch` holds the text of a task that
 // is written from its fields.
 struct LineText {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "tasks/line_format.h"
 #include "tasks/line_merge.h"
 #include "tasks/list_file.h"
 #include "tasks/list_lines.h"
@@ -35,14 +34,7 @@ struct UnitBytes {
 UnitBytes BytesOf(const TodoTaskList& list, size_t unit, std::string& scratch) {
   if (unit == list.size()) return {list.Trailer, {}, {}};
   const TodoTask& task = *list[unit];
-  std::string_view text;
-  if (task.Pristine) {
-    text = task.ReadLine();
-  } else {
-    scratch = EncodeTaskLine(task);
-    text = scratch;
-  }
-  return {task.Preamble.view(), text,
+  return {task.Preamble.view(), WrittenText(task, scratch),
           LineEndBytes(task.End == LineEnd::Unset ? list.NewLineEnd : task.End)};
 }
 

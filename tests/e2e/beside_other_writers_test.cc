@@ -47,37 +47,12 @@ constexpr auto kTypingPace = 80ms;
 
 // ---- what the other writers do ----
 
-void AppendTo(const fs::path& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  ::close(fd);
-}
-
-// An editor's save: the new version written beside the file, then renamed over it.
-void RenameOver(const fs::path& path, const std::string& bytes) {
-  const fs::path temp = path.string() + ".editor-save";
-  WriteFile(temp, bytes);
-  ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0) << path;
-}
-
 // Keys one at a time at a typist's pace, without waiting for the program in between.
 void TypeAtPace(test::PtyTerminal& term, std::string_view keys) {
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i > 0) std::this_thread::sleep_for(kTypingPace);
     term.Send(keys.substr(i, 1));
   }
-}
-
-std::vector<std::string> Lines(const std::string& file) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < file.size();) {
-    size_t end = file.find('\n', at);
-    if (end == std::string::npos) end = file.size();
-    lines.push_back(file.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
 }
 
 // The tasks a pane shows, each row between its side borders with the blanks around it
@@ -123,7 +98,7 @@ int QuietBefore(std::mt19937& random) {
 // How a list of plain tasks shows in its pane.
 std::vector<std::string> AsShown(const std::string& file) {
   std::vector<std::string> shown;
-  for (const std::string& line : Lines(file)) {
+  for (const std::string& line : LinesOf(file)) {
     shown.push_back(line.starts_with("x ") ? "✓  " + line.substr(2) : line);
   }
   return shown;
@@ -138,15 +113,6 @@ class BesideOtherWriters : public Session {
     term_.reset();
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-  }
-
-  // Another tvk on the same folder.
-  std::unique_ptr<test::PtyTerminal> StartOne() {
-    auto term = std::make_unique<test::PtyTerminal>(
-        test::PtyOptions{.argv = {TVK_BINARY, dir_.string()}, .cols = 80, .rows = 24});
-    EXPECT_TRUE(term->startError().empty()) << term->startError();
-    EXPECT_TRUE(term->WaitSettled());
-    return term;
   }
 
   // Every copy kept for a conflict, of either list.
@@ -275,8 +241,8 @@ TEST_F(BesideOtherWriters, TwoTvkKeepBothChangesAndTheTwinsAgree) {
   Start("x Write report\nPay rent\nBook flights\nalpha\nbravo\ncharlie\n",
         "x Write report\nPay rent\nBook flights\n");
   term_.reset();
-  auto a = StartOne();
-  auto b = StartOne();
+  auto a = StartAnother();
+  auto b = StartAnother();
   const TwoTvkRound rounds[] = {
       {0, "Write report", 3, "alpha", "Write report\nPay rent\nBook flights\nbravo\ncharlie\n",
        "Write report\nPay rent\nBook flights\n"},
@@ -451,9 +417,9 @@ TEST_F(BesideOtherWriters, TypedTextAfterAnAppendNeverRunsAsCommands) {
 
     // Ours and theirs were both added after the three; which came first is the save's order.
     const std::string file = MainFile();
-    const std::vector<std::string> lines = Lines(file);
+    const std::vector<std::string> lines = LinesOf(file);
     const bool ok = lines.size() == 5 &&
-                    std::equal(lines.begin(), lines.begin() + 3, Lines(kErrands).begin()) &&
+                    std::equal(lines.begin(), lines.begin() + 3, LinesOf(kErrands).begin()) &&
                     std::set<std::string>(lines.begin() + 3, lines.end()) ==
                         std::set<std::string>{"Dentist", "pick up parcel"};
     EXPECT_TRUE(ok) << file << term_->ScreenText();

@@ -40,19 +40,6 @@ std::string Ticked(const std::string& list) {
 
 // ---- what the other program does; none of it leaves a half-written file to be seen ----
 
-void WriteNew(const fs::path& path, const std::string& bytes) {
-  const fs::path temp = path.string() + ".other-program";
-  WriteFile(temp, bytes);
-  ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0) << path;
-}
-
-void AppendTo(const fs::path& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  ::close(fd);
-}
-
 // New bytes of the same length over the old ones in one write, then the old modification
 // time put back.
 void RewriteKeepingTimes(const fs::path& path, const std::string& bytes) {
@@ -173,14 +160,14 @@ std::string Append(OtherPrograms& t) {
 }
 
 std::string Rename(OtherPrograms& t) {
-  WriteNew(t.MainPath(), "echo\nalpha\n");
+  RenameOver(t.MainPath(), "echo\nalpha\n");
   t.KeyNow();
   return "echo\nalpha\n";
 }
 
 std::string DeleteAndRecreate(OtherPrograms& t) {
   fs::remove(t.MainPath());
-  WriteNew(t.MainPath(), "foxtrot\nalpha\nbravo\n");
+  RenameOver(t.MainPath(), "foxtrot\nalpha\nbravo\n");
   t.KeyNow();
   return "foxtrot\nalpha\nbravo\n";
 }
@@ -207,7 +194,7 @@ std::string MissingAWhile(OtherPrograms& t) {
     EXPECT_FALSE(fs::exists(t.MainPath()));
     EXPECT_TRUE(t.Shows({"alpha", "bravo", "charlie"}, {}));
   }
-  WriteNew(t.MainPath(), "hotel\nalpha\nbravo\ncharlie\n");
+  RenameOver(t.MainPath(), "hotel\nalpha\nbravo\ncharlie\n");
   return "hotel\nalpha\nbravo\ncharlie\n";
 }
 
@@ -237,7 +224,7 @@ class BrokenVersion : public OtherPrograms {};
 TEST_P(BrokenVersion, ErrorUntilMendedThenMerged) {
   Start(kBefore, "");
   const std::string broken = "alpha\nbravo\nindia " + std::string(70000, 'x') + "\n";
-  WriteNew(MainPath(), broken);
+  RenameOver(MainPath(), broken);
   KeyNow();
 
   EXPECT_TRUE(term_->WaitFor([&] { return ErrorShown("todo.txt:3: "); },
@@ -248,7 +235,7 @@ TEST_P(BrokenVersion, ErrorUntilMendedThenMerged) {
   EXPECT_TRUE(Shows({"alpha", "bravo", "charlie"}, {"india"})) << term_->ScreenText();
 
   const std::string mended = "alpha\nbravo\njuliet\n";
-  WriteNew(MainPath(), mended);
+  RenameOver(MainPath(), mended);
   ExpectMerged(mended);
   EXPECT_EQ(Row(kStatusRow).find("todo.txt:3: "), std::string::npos) << Row(kStatusRow);
   EXPECT_FALSE(term_->exited());
@@ -266,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothingUntilItIsMended) {
   Start(kBefore, "");
   const std::string broken = "alpha\nbravo\nindia " + std::string(70000, 'x') + "\n";
-  WriteNew(dir_ / "todo.txt", broken);
+  RenameOver(dir_ / "todo.txt", broken);
   ASSERT_TRUE(term_->WaitForText("todo.txt:3: ", kOnScreenWithin));
   Keys("x");
   EXPECT_TRUE(Row(kStatusRow).starts_with("╚ not saved: ")) << Row(kStatusRow);
@@ -277,7 +264,7 @@ TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothingUntilItIsMended) {
   EXPECT_EQ(MainFile(), broken);
 
   const std::string mended = "alpha\nbravo\njuliet\n";
-  WriteNew(dir_ / "todo.txt", mended);
+  RenameOver(dir_ / "todo.txt", mended);
   EXPECT_TRUE(term_->WaitForText("juliet", kOnScreenWithin));
   ASSERT_TRUE(term_->WaitSettled());
   EXPECT_EQ(MainFile(), "x alpha\nbravo\njuliet\n");
@@ -299,7 +286,7 @@ TEST_F(Session, EditConfirmedAfterAnUnseenChangeIsMergedWithIt) {
   Start(kBefore, "", 200, 24);
   Keys("e");
   const std::string theirs = "kilo\nalpha\n";
-  WriteNew(dir_ / "todo.txt", theirs);
+  RenameOver(dir_ / "todo.txt", theirs);
   // Time for the program's once-a-second look to come while the prompt is open; it must
   // leave the lists alone.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -325,7 +312,7 @@ TEST_F(Session, EditConfirmedAfterAnUnseenChangeIsMergedWithIt) {
 TEST_F(Session, ReloadWaitsForThePromptToClose) {
   Start(kBefore, "");
   Keys("e");
-  WriteNew(dir_ / "todo.txt", "kilo\nalpha\n");
+  RenameOver(dir_ / "todo.txt", "kilo\nalpha\n");
   Keys("<esc>");
   EXPECT_TRUE(term_->WaitForText("kilo", kOnScreenWithin));
   ASSERT_TRUE(term_->WaitSettled());

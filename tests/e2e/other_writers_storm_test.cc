@@ -54,17 +54,6 @@ const char* PaneName(Pane pane) {
 
 // ---- the files ----
 
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
   std::sort(lines.begin(), lines.end());
   return lines;
@@ -275,14 +264,6 @@ class OtherWritersStorm : public Session {
     dayPath_ = *path;
     WriteFile(dir_ / "todo.txt", mainList);
     if (!dayList.empty()) WriteFile(dayPath_, dayList);
-  }
-
-  std::unique_ptr<test::PtyTerminal> StartTvk(int cols, int rows) {
-    auto term = std::make_unique<test::PtyTerminal>(
-        test::PtyOptions{.argv = {TVK_BINARY, dir_.string()}, .cols = cols, .rows = rows});
-    EXPECT_TRUE(term->startError().empty()) << term->startError();
-    EXPECT_TRUE(term->WaitSettled());
-    return term;
   }
 
   std::vector<std::string> MainLines() const { return LinesOf(MainFile()); }
@@ -503,8 +484,8 @@ TEST_F(OtherWritersStorm, TwoTvkOnTasksOfTheirOwnLoseNothing) {
   Seed(mainList, dayList);
   // Tall enough that both panes show every task: the day pane has a third of the rows.
   constexpr int kCols = 100, kRows = 3 * (2 * kTasksEach + 3);
-  a.term = StartTvk(kCols, kRows);
-  b.term = StartTvk(kCols, kRows);
+  a.term = StartAnother(kCols, kRows);
+  b.term = StartAnother(kCols, kRows);
   ASSERT_FALSE(HasFailure());
   std::vector<test::PtyTerminal*> terms = {a.term.get(), b.term.get()};
   std::vector<Player*> players = {&a, &b};
@@ -647,7 +628,7 @@ TEST_F(OtherWritersStorm, TwoTvkOnTheSameTaskKeepBothVersions) {
   const std::vector<std::string> names = {"T1", "T2", "T3"};
   Seed("first other task\nT1 v0\n(C) T2 v0\nsecond other task\nx T3 v0\n",
        "T1 v0\n(C) T2 v0\nx T3 v0\n");
-  std::unique_ptr<test::PtyTerminal> terms[2] = {StartTvk(80, 30), StartTvk(80, 30)};
+  std::unique_ptr<test::PtyTerminal> terms[2] = {StartAnother(80, 30), StartAnother(80, 30)};
   ASSERT_FALSE(HasFailure());
   std::vector<test::PtyTerminal*> all = {terms[0].get(), terms[1].get()};
   for (test::PtyTerminal* term : all) ASSERT_TRUE(WaitShowsFiles(*term));
@@ -762,7 +743,7 @@ TEST_F(OtherWritersStorm, SyncToolRenameStormWhileKeysArePressed) {
   std::mt19937 random(seed);
   const std::string before = "alpha\nbravo\ncharlie\ndelta\necho\n";
   Seed(before, "");
-  term_ = StartTvk(80, 24);
+  term_ = StartAnother(80, 24);
   ASSERT_FALSE(HasFailure());
 
   // The sync tool: each version is the file as it is on disk, read just before, with one

@@ -1,6 +1,10 @@
 #include "tests/e2e/session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -24,6 +28,30 @@ std::string WithDates(std::string text) {
 bool DrawnSelected(const test::ScreenCell& cell) {
   // #D3D3D3, as a 256-colour terminal shows it.
   return cell.bg == test::TermColor::Palette(252) || cell.reverse;
+}
+
+void AppendTo(const fs::path& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  ::close(fd);
+}
+
+void RenameOver(const fs::path& path, const std::string& bytes) {
+  const fs::path temp = path.string() + ".other-program";
+  WriteFile(temp, bytes);
+  ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0) << path;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }
 
 std::vector<std::string> Session::Screen() const {

@@ -27,6 +27,15 @@ using tasks_test::WriteFile;
 // screen can hold the dates the program takes from the clock.
 std::string WithDates(std::string text);
 
+// What other programs do to the files; none of it leaves a half-written file to be seen.
+// Appends in one write, as `echo >>` does.
+void AppendTo(const fs::path& path, const std::string& bytes);
+// A new version written beside the file and renamed over it, as editors and sync tools save.
+void RenameOver(const fs::path& path, const std::string& bytes);
+
+// The lines of a file's text, without their line feeds.
+std::vector<std::string> LinesOf(const std::string& text);
+
 // Whether the cell has the look of a selected row: the selection's background on a colour
 // terminal, reverse video on one without colours.
 bool DrawnSelected(const test::ScreenCell& cell);
@@ -82,6 +91,15 @@ class Session : public ::testing::Test {
     term_->Resize(cols, rows);
     ASSERT_TRUE(term_->WaitSettled());
   }
+  // Another tvk on the same todo directory, in a terminal of its own, once it has drawn.
+  std::unique_ptr<test::PtyTerminal> StartAnother(int cols = 80, int rows = 24) {
+    auto term = std::make_unique<test::PtyTerminal>(
+        test::PtyOptions{.argv = {TVK_BINARY, dir_.string()}, .cols = cols, .rows = rows});
+    EXPECT_TRUE(term->startError().empty()) << term->startError();
+    EXPECT_TRUE(term->WaitSettled());
+    return term;
+  }
+
   // Quits with the keys and checks that the program ended well and gave the terminal back.
   void ExpectQuitBy(std::string_view keys) {
     term_->SendKeys(keys);

@@ -22,14 +22,6 @@ constexpr const char* kBase = "base one\nbase two\n";
 
 class TwoInstances : public Session {
  protected:
-  std::unique_ptr<test::PtyTerminal> StartOne() {
-    auto term = std::make_unique<test::PtyTerminal>(
-        test::PtyOptions{.argv = {TVK_BINARY, dir_.string()}, .cols = 80, .rows = 24});
-    EXPECT_TRUE(term->startError().empty()) << term->startError();
-    EXPECT_TRUE(term->WaitSettled());
-    return term;
-  }
-
   static bool PaneHas(const test::PtyTerminal& term, const std::string& text) {
     for (int y = kFirstMainRow; y < kStatusRow; ++y) {
       if (term.RowText(y).find(text) != std::string::npos) return true;
@@ -73,8 +65,8 @@ TEST_F(TwoInstances, ConfirmingAtTheSameMomentMergesBothTasks) {
     fs::create_directories(dir_ / "exec");
     WriteFile(dir_ / "todo.txt", kBase);
 
-    auto a = StartOne();
-    auto b = StartOne();
+    auto a = StartAnother();
+    auto b = StartAnother();
     a->SendKeys("nAtask");
     b->SendKeys("nBtask");
     ASSERT_TRUE(a->WaitSettled());

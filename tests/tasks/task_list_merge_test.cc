@@ -187,11 +187,12 @@ TEST(TaskListMergeTest, AOneLineChangeInALargeListKeepsEveryOtherRecord) {
   int64_t next = 100001;
   auto merge = MergeTaskLists(base, base, theirs, "t", next);
   ASSERT_TRUE(merge.ok());
-  ASSERT_EQ(MergedList(*merge, base).size(), base.size());
+  const TodoTaskList merged = MergedList(*merge, base);
+  ASSERT_EQ(merged.size(), base.size());
   size_t same = 0;
-  for (size_t i = 0; i < base.size(); ++i) same += MergedList(*merge, base)[i] == base[i] ? 1 : 0;
+  for (size_t i = 0; i < base.size(); ++i) same += merged[i] == base[i] ? 1 : 0;
   EXPECT_EQ(same, base.size() - 1);
-  EXPECT_EQ(MergedList(*merge, base)[50000]->ID, 50001);
+  EXPECT_EQ(merged[50000]->ID, 50001);
   EXPECT_TRUE(merge->sameAsTheirs);
 }
 
