@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tasks/quote_bytes.h"
+#include "tasks/signal_deferral.h"
 
 namespace tasks {
 namespace {
@@ -48,6 +49,9 @@ int HoldReplacedFile(const char* to) {
 
 void CloseOnThreadOfItsOwn(int fd) {
   try {
+    // Started with the ending signals blocked, which it keeps: a save that makes them wait
+    // in its own thread must not see this one take them.
+    const EndingSignalsHeld held;
     std::thread([fd] { ::close(fd); }).detach();
   } catch (const std::system_error&) {
     ::close(fd);  // no thread to be had: freed here, as without the hold
@@ -126,6 +130,7 @@ FileOps MakeSystemFileOps() {
   };
   ops.rename = RenameReleasingLater;
   ops.renameat2 = RenameAt2;
+  ops.link = [](const char* from, const char* to) { return ::link(from, to); };
   ops.unlink = UnlinkReleasingLater;
   ops.flock = [](int fd, int operation) {
     return RetryOnInterrupt([&] { return ::flock(fd, operation); });
@@ -152,6 +157,13 @@ bool WriteAll(int fd, std::string_view bytes, const FileOps& ops) {
     bytes.remove_prefix(size_t(written));
   }
   return true;
+}
+
+void SyncDirectory(const std::string& dir, const FileOps& ops) {
+  const int fd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return;
+  ops.fsync(fd);
+  ops.close(fd);
 }
 
 std::string FileError(const std::string& operation, const std::string& path, int error_number) {

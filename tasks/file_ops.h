@@ -38,6 +38,9 @@ struct FileOps {
   // names trade files in one step) or RENAME_NOREPLACE. EINVAL or ENOSYS where the file
   // system or the kernel does not have the flag.
   std::function<int(const char* from, const char* to, unsigned flags)> renameat2;
+  // A second name for a file, never replacing one (EEXIST when `to` is taken); EPERM or
+  // EOPNOTSUPP where the file system has no hard links.
+  std::function<int(const char* from, const char* to)> link;
   // The real call, too, frees a large file on a thread of its own.
   std::function<int(const char* path)> unlink;
   // An advisory lock, held by the open file (not the process) until it is closed.
@@ -53,6 +56,10 @@ const FileOps& SystemFileOps();
 // Writes all of `bytes` to `fd` through ops.write, going on after a short write; false when
 // a write fails (errno tells why) or takes nothing (errno is then EIO).
 bool WriteAll(int fd, std::string_view bytes, const FileOps& ops = SystemFileOps());
+
+// Makes the renames and removals in `dir` durable. Some file systems cannot sync a folder;
+// that is no failure, as the change itself is made either way.
+void SyncDirectory(const std::string& dir, const FileOps& ops = SystemFileOps());
 
 // "<operation> <path>: <reason>", the reason being errno's text in lower case, e.g.
 // "open /tmp/todo.txt: no such file or directory". Control characters in the path are

@@ -5,17 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "tasks/content_write.h"
 #include "tasks/file_ops.h"
 #include "tasks/file_snapshot.h"
 #include "tasks/result.h"
+#include "tasks/temp_file.h"
 
 namespace tasks {
-
-// Takes the next piece of a file's content; false when writing it failed (errno tells why).
-using ContentSink = std::function<bool(std::string_view piece)>;
-// Produces a file's content by handing it to the sink piece by piece, in order; gives false
-// as soon as the sink does, leaving errno as the sink set it.
-using ContentSource = std::function<bool(const ContentSink& write)>;
 
 struct ReplaceOptions {
   // The version of the file the caller has seen. The file that the new content takes the
@@ -49,13 +45,19 @@ struct Replacement {
 // lost unseen. A new file is put in place only where no file has appeared meanwhile
 // (RENAME_NOREPLACE). Where the file system has neither, a plain rename does it. The
 // temporary file is held with an exclusive flock from its creation until it is in place,
-// which tells RemoveStaleTempFiles that it is in use.
+// which tells a start-up that it is in use (see SettleStaleTempFiles).
 //
-// Renaming would change the file's identity when it has several hard links, or is not
-// possible when only the file and not its directory is writable; then the file is written
-// in place (without truncating first, then cut to the new length, then synced), which a
-// failure part-way can leave torn. Something that is not a regular file (a pipe, a device)
-// is never written to: that is an error naming what it is.
+// From just before the exchange until the replaced file is removed, kept or put back, the
+// signals that end the program wait (see EndingSignalsHeld), so that none ends it with
+// another program's version under the temporary name; a pending one ends it after. Only
+// SIGKILL (or a crash) can leave it there, for the next start to keep.
+//
+// Renaming would change the file's identity when it has several hard links, or hand it to
+// its saver when they may not give it back to its owner; then the file is written in place
+// after a redo file that lets the next start finish it (see WriteInPlace). When the folder
+// takes no new file (only the file is writable), it is written in place without one, which a
+// crash or a kill part-way leaves torn. Something that is not a regular file (a pipe, a
+// device) is never written to: that is an error naming what it is.
 //
 // On failure the temporary file is removed, the old content stays whole (rename path) and
 // the error says what failed, e.g. "write /home/a/todo.txt: no space left on device".
@@ -75,16 +77,13 @@ Status ReplaceFileContent(const std::string& path, const ContentSource& content,
 // creates, for a dangling link).
 Result<std::string> FollowLinks(const std::string& path, const FileOps& ops = SystemFileOps());
 
-// True for names of the temporary files that ReplaceFile creates: ".<file name>.tvk-tmp-"
-// and six letters or digits.
-bool IsReplaceTempFileName(std::string_view name);
-
 // Removes temporary files that an interrupted save left in `dir` (a missing directory
 // holds none): those whose flock can be had at once. A file that a save under way holds is
 // left alone, and so is every one while the lock of the todo folder `lockDir` (see
 // SaveLock) is held: a save under way may just have traded places with another program's
-// version, which it has not yet looked at. Meant for start-up; the error names the first
-// file that could not be removed.
+// version, which it has not yet looked at. The error names the first file that could not be
+// removed. It removes another program's version left by a kill as well: a start-up settles
+// them with SettleStaleTempFiles, which this is kept for only until every caller does.
 Status RemoveStaleTempFiles(const std::string& dir, const std::string& lockDir,
                             const FileOps& ops = SystemFileOps());
 

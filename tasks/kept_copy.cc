@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
+#include <optional>
+
+#include "tasks/path_names.h"
+#include "tasks/temp_file.h"
 
 namespace tasks {
 namespace {
@@ -36,57 +41,128 @@ Status ReadAll(const std::string& path, std::string& content, const FileOps& ops
   return {};
 }
 
-// The file system has no rename that never replaces, or cannot rename there.
-bool CannotRenameThere(int error_number) {
-  return error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP ||
-         error_number == EXDEV;
+// renameat2's or link's answer where the file system does not have the call.
+bool Unsupported(int error_number) {
+  return error_number == EINVAL || error_number == ENOSYS || error_number == EOPNOTSUPP;
+}
+
+// A name given, or nothing when the name is on another file system.
+using Named = std::optional<std::string>;
+
+// How a file is given a name without replacing one, best first.
+enum class Way { kRename, kLink, kTakeNameFirst };
+
+// Gives the file at `from` the first free name of `base`, never replacing a file.
+Result<Named> MoveToFreeName(const std::string& from, const std::string& base,
+                             const FileOps& ops) {
+  Way way = Way::kRename;
+  for (int n = 1; n <= kMaxNames;) {
+    const std::string name = Candidate(base, n);
+    switch (way) {
+      case Way::kRename:
+        if (ops.renameat2(from.c_str(), name.c_str(), RENAME_NOREPLACE) == 0) return Named(name);
+        if (errno == EEXIST) {
+          ++n;
+        } else if (errno == EXDEV) {
+          return Named();
+        } else if (Unsupported(errno)) {
+          way = Way::kLink;
+        } else {
+          return Error{FileError("rename", from, errno)};
+        }
+        break;
+      case Way::kLink:
+        if (ops.link(from.c_str(), name.c_str()) == 0) {
+          // Should this fail, the version has two names: one too many, none lost.
+          ops.unlink(from.c_str());
+          return Named(name);
+        }
+        if (errno == EEXIST) {
+          ++n;
+        } else if (errno == EXDEV) {
+          return Named();
+        } else if (Unsupported(errno) || errno == EPERM) {
+          way = Way::kTakeNameFirst;
+        } else {
+          return Error{FileError("link", from, errno)};
+        }
+        break;
+      case Way::kTakeNameFirst: {
+        const int fd =
+            ops.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+        if (fd < 0) {
+          if (errno != EEXIST) return Error{FileError("create", name, errno)};
+          ++n;
+          break;
+        }
+        ops.close(fd);
+        // Replaces the empty file just made, and nothing else.
+        if (ops.rename(from.c_str(), name.c_str()) == 0) return Named(name);
+        const int error_number = errno;
+        ops.unlink(name.c_str());
+        if (error_number == EXDEV) return Named();
+        return Error{FileError("rename", from, error_number)};
+      }
+    }
+  }
+  return Error{FileError("rename", from, EEXIST)};
 }
 
 }  // namespace
 
+std::string ConflictCopyName(const std::string& path, std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return path + ".conflict-" + stamp;
+}
+
 Result<std::string> KeepCopy(const std::string& base, std::string_view content,
                              const FileOps& ops) {
-  for (int n = 1; n <= kMaxNames; ++n) {
-    const std::string name = Candidate(base, n);
-    const int fd =
-        ops.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return Error{FileError("create", name, errno)};
-    }
-    const char* failed = nullptr;
-    if (!WriteAll(fd, content, ops)) {
-      failed = "write";
-    } else if (ops.fsync(fd) != 0) {
-      failed = "fsync";
-    }
-    const int error_number = errno;
-    const bool closed = ops.close(fd) == 0;
-    if (failed == nullptr && closed) return name;
-    const int reported = failed != nullptr ? error_number : errno;
-    ops.unlink(name.c_str());
-    return Error{FileError(failed != nullptr ? failed : "close", name, reported)};
+  int create_error = 0;
+  Result<TempFile> created =
+      CreateTempFile(TempFilePrefix(base, kCopyTempMarker), base, create_error, ops);
+  if (!created) {
+    if (create_error != 0) return Error{FileError("create", base, create_error)};
+    return created.error();
   }
-  return Error{FileError("create", base, EEXIST)};
+  const TempFile& temp = *created;
+  const char* failed = nullptr;
+  if (!WriteAll(temp.fd, content, ops)) {
+    failed = "write";
+  } else if (ops.fsync(temp.fd) != 0) {
+    failed = "fsync";
+  }
+  if (failed != nullptr) {
+    const int error_number = errno;
+    ops.close(temp.fd);
+    ops.unlink(temp.path.c_str());
+    return Error{FileError(failed, base, error_number)};
+  }
+  Result<Named> named = MoveToFreeName(temp.path, base, ops);
+  // Closed only now: its lock keeps a start-up from taking it for a leftover until then.
+  ops.close(temp.fd);
+  if (named && *named) return std::move(**named);
+  ops.unlink(temp.path.c_str());
+  if (!named) return named.error();
+  return Error{FileError("rename", base, EXDEV)};
 }
 
 Result<std::string> KeepFile(const std::string& from, const std::string& base,
                              const std::string* content, const FileOps& ops) {
-  for (int n = 1; n <= kMaxNames; ++n) {
-    const std::string name = Candidate(base, n);
-    if (ops.renameat2(from.c_str(), name.c_str(), RENAME_NOREPLACE) == 0) return name;
-    if (errno == EEXIST) continue;
-    if (!CannotRenameThere(errno)) return Error{FileError("rename", from, errno)};
-    std::string read;
-    if (content == nullptr) {
-      if (Status status = ReadAll(from, read, ops); !status) return status.error();
-      content = &read;
-    }
-    Result<std::string> kept = KeepCopy(base, *content, ops);
-    if (kept) ops.unlink(from.c_str());
-    return kept;
+  Result<Named> moved = MoveToFreeName(from, base, ops);
+  if (!moved) return moved.error();
+  if (*moved) return std::move(**moved);
+  std::string read;
+  if (content == nullptr) {
+    if (Status status = ReadAll(from, read, ops); !status) return status.error();
+    content = &read;
   }
-  return Error{FileError("rename", from, EEXIST)};
+  Result<std::string> kept = KeepCopy(base, *content, ops);
+  if (kept) ops.unlink(from.c_str());
+  return kept;
 }
 
 }  // namespace tasks

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tasks/list_file.h"
+#include "tasks/signal_deferral.h"
 
 namespace tasks {
 namespace {
@@ -103,11 +104,16 @@ Status ReadListInStretches(int fd, int64_t size, unsigned threads, ListReader& r
   // the stretches they write go.
   std::vector<std::jthread> workers;
   workers.reserve(stretches.size());
-  for (Stretch& stretch : stretches) {
-    try {
-      workers.emplace_back(ReadStretch, fd, std::cref(path), std::cref(ops), std::ref(stretch));
-    } catch (const std::system_error&) {
-      break;  // the stretches left are read below, here
+  {
+    // The workers start with the ending signals blocked and keep them so: a save that makes
+    // them wait in its own thread must not see a worker take them.
+    const EndingSignalsHeld held;
+    for (Stretch& stretch : stretches) {
+      try {
+        workers.emplace_back(ReadStretch, fd, std::cref(path), std::cref(ops), std::ref(stretch));
+      } catch (const std::system_error&) {
+        break;  // the stretches left are read below, here
+      }
     }
   }
 

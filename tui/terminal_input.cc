@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 
 #include "tui/input_decoder.h"
 #include "tui/terminal_signals.h"
@@ -61,6 +64,21 @@ TerminalInput::~TerminalInput() {
 void TerminalInput::Start() {
   if (failure_ || thread_.joinable()) return;
   DrainPipe(stopPipe_[0]);
+  // The input thread never takes the signals that end the program: a save that makes them
+  // wait in the main thread must hold them for the whole process. Blocked around the
+  // thread's start, it begins with them blocked and keeps them so.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&ending, signal);
+  sigset_t previous;
+  const bool blocked = pthread_sigmask(SIG_BLOCK, &ending, &previous) == 0;
+  struct Unblock {
+    bool blocked;
+    const sigset_t& previous;
+    ~Unblock() {
+      if (blocked) pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+  } unblock{blocked, previous};
   thread_ = std::thread([this] { Run(); });
 }
 

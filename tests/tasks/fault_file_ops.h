@@ -43,6 +43,7 @@ inline tasks::FileOps GateCalls(const tasks::FileOps& real, CallGate gate) {
   tasks::FileOps ops;
   ops.open = Gate("open", real.open, shared);
   ops.read = Gate("read", real.read, shared);
+  ops.pread = Gate("pread", real.pread, shared);
   ops.write = Gate("write", real.write, shared);
   ops.fsync = Gate("fsync", real.fsync, shared);
   // A failing close still releases the descriptor, as on Linux.
@@ -64,6 +65,7 @@ inline tasks::FileOps GateCalls(const tasks::FileOps& real, CallGate gate) {
   ops.access = Gate("access", real.access, shared);
   ops.rename = Gate("rename", real.rename, shared);
   ops.renameat2 = Gate("renameat2", real.renameat2, shared);
+  ops.link = Gate("link", real.link, shared);
   ops.unlink = Gate("unlink", real.unlink, shared);
   ops.flock = Gate("flock", real.flock, shared);
   ops.listDirectory = Gate("listDirectory", real.listDirectory, shared);

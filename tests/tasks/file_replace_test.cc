@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tasks/interrupted_save.h"
 #include "tests/tasks/test_files.h"
 
 namespace tasks {
@@ -37,6 +39,7 @@ class FaultInjector {
     FileOps ops;
     ops.open = Wrap("open", real.open);
     ops.read = Wrap("read", real.read);
+    ops.pread = Wrap("pread", real.pread);
     ops.write = Wrap("write", real.write);
     ops.fsync = Wrap("fsync", real.fsync);
     // close releases the descriptor even when it reports an error, as on Linux.
@@ -57,6 +60,7 @@ class FaultInjector {
     ops.access = Wrap("access", real.access);
     ops.rename = Wrap("rename", real.rename);
     ops.renameat2 = Wrap("renameat2", real.renameat2);
+    ops.link = Wrap("link", real.link);
     ops.unlink = Wrap("unlink", real.unlink);
     ops.flock = Wrap("flock", real.flock);
     ops.listDirectory = Wrap("listDirectory", real.listDirectory);
@@ -355,23 +359,51 @@ TEST_P(SaveFailureSweepTest, ANewFileAppearsWholeOrNotAtAll) {
   }
 }
 
-// Writing in place cannot keep the old content whole, but it still reports every failure
-// and releases its descriptor.
-TEST_P(SaveFailureSweepTest, InPlaceWritesReportEveryFailure) {
-  WriteFile(path_, "old\n");
+// An in-place save fails at any call: it reports the failure and releases its descriptors,
+// and the list is left as it was, or written whole, or torn with the redo file beside it
+// that the next start finishes it from.
+TEST_P(SaveFailureSweepTest, InPlaceWritesLeaveTheListWholeOrFinishable) {
+  const std::string old_content = "old content that is longer\n";
+  const std::string new_content = "new\n";
+  const std::string redo = dir_ / ".todo.txt.tvk-redo";
+  WriteFile(path_, old_content);
   ASSERT_EQ(::link(path_.c_str(), (dir_ / "other").c_str()), 0);
   FaultInjector counter;
-  ASSERT_TRUE(ReplaceFileContent(path_, "new\n", counter.Wrap(SystemFileOps())).ok());
-  EXPECT_THAT(counter.names(), ElementsAre("lstat", "open", "fstat", "write", "ftruncate", "fsync",
-                                           "fstat", "close"));
+  ASSERT_TRUE(ReplaceFileContent(path_, new_content, counter.Wrap(SystemFileOps())).ok());
   for (int failing = 0; failing < counter.calls(); ++failing) {
+    SCOPED_TRACE("failing call " + std::to_string(failing) + " (" +
+                 counter.names()[size_t(failing)] + ")");
+    WriteFile(path_, old_content);
     FaultInjector faults;
     faults.FailAt(failing, GetParam(), ENOSPC);
     const int descriptors = OpenDescriptorCount();
-    Status status = ReplaceFileContent(path_, "new\n", faults.Wrap(SystemFileOps()));
-    ASSERT_FALSE(status.ok()) << counter.names()[size_t(failing)];
-    EXPECT_THAT(status.error().message, EndsWith(path_ + ": no space left on device"));
+    Status status = ReplaceFileContent(path_, new_content, faults.Wrap(SystemFileOps()));
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    if (!status.ok()) {
+      EXPECT_THAT(status.error().message, EndsWith(": no space left on device"));
+    }
+    const std::string content = ReadFile(path_);
+    const bool redo_left = ::access(redo.c_str(), F_OK) == 0;
+    if (content != old_content && content != new_content) {
+      EXPECT_TRUE(redo_left) << "torn without a redo file: \"" << content << "\"";
+    }
+    auto finished = FinishInterruptedSave(path_, dir_.path(), std::chrono::system_clock::now());
+    ASSERT_TRUE(finished.ok()) << finished.error().message;
+    EXPECT_EQ(finished->keptAs, "");
+    const std::string after = ReadFile(path_);
+    EXPECT_TRUE(after == (redo_left ? new_content : content)) << after;
+    EXPECT_TRUE(after == old_content || after == new_content) << after;
+    EXPECT_EQ(ReadFile(dir_ / "other"), after);
+    // Where removing them failed too: what is left of the redo file holds part of the new
+    // content, for the start-up's settling to keep.
+    for (const std::string& name : ListDir(dir_.path())) {
+      if (name == "other" || name == "todo.txt") continue;
+      ASSERT_TRUE(IsReplaceTempFileName(name)) << name;
+      EXPECT_EQ(GetParam(), FaultInjector::Mode::kFromThenOn) << name;
+      const std::string left = ReadFile(dir_ / name);
+      EXPECT_TRUE(new_content.starts_with(RedoContent(left).value_or(left))) << left;
+      ::unlink((dir_ / name).c_str());
+    }
   }
 }
 
