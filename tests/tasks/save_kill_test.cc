@@ -1,7 +1,9 @@
 // Saves killed at random moments. A child process saves one file over and over while the
 // test kills it with SIGKILL after a random short delay; whatever instant the kill lands
 // at, the file must hold one whole content (the last save that finished, or the one that
-// was under way), and the clean-up done at start-up must leave no temporary file behind.
+// was under way), and the start-up's settling must leave no temporary file behind: what a
+// kill left is kept as a conflict copy (part of the save's own content, or the version it
+// replaced), never removed unseen.
 //
 // TVK_KILL_ROUNDS sets the number of kills; the default keeps the test short, the long
 // form is TVK_KILL_ROUNDS=1000.
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "tasks/file_replace.h"
+#include "tasks/stale_temp_files.h"
 #include "tests/tasks/fault_child.h"
 #include "tests/tasks/fault_file_ops.h"
 #include "tests/tasks/test_files.h"
@@ -99,6 +102,20 @@ int SaveForever(const std::string& path, uint64_t first, int report_fd) {
 
 class SaveKillTest : public ::testing::Test {
  protected:
+  // What a start-up does with the leftovers: gives the contents of the conflict copies it
+  // made, which are then removed.
+  std::vector<std::string> SettleAtStartUp() {
+    const SettledTempFiles settled =
+        SettleStaleTempFiles(dir_.path(), dir_.path(), std::chrono::system_clock::now());
+    EXPECT_TRUE(settled.status.ok()) << settled.status.error().message;
+    std::vector<std::string> kept;
+    for (const std::string& path : settled.kept) {
+      kept.push_back(ReadFile(path));
+      ::unlink(path.c_str());
+    }
+    return kept;
+  }
+
   TempDir dir_;
   const std::string path_ = dir_ / "todo.txt";
 };
@@ -120,7 +137,7 @@ std::chrono::microseconds MeasureSaveTime(const std::string& path) {
 TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewContentWhole) {
   const int rounds = fault_test::CountFromEnvironment("TVK_KILL_ROUNDS", kDefaultKillRounds);
   const std::chrono::microseconds save_time = MeasureSaveTime(path_);
-  ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
+  (void)SettleAtStartUp();
 
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("random seed " + std::to_string(seed));
@@ -194,8 +211,12 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewContentWhole) {
       const std::string temp = ReadFile(dir_ / name);
       ++(temp.empty() ? temp_empty : WholeSaveNumber(temp) ? temp_whole : temp_partial);
     }
-    // What start-up does before the first save of a run.
-    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
+    // What start-up does before the first save of a run: a leftover is the start of the save
+    // under way, or the version its exchange replaced.
+    for (const std::string& kept : SettleAtStartUp()) {
+      ASSERT_TRUE(SaveContent(finished + 1).starts_with(kept) || kept == SaveContent(finished))
+          << "kept: " << Describe(kept);
+    }
     ASSERT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));
   }
 
@@ -211,7 +232,7 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewContentWhole) {
 // out in 16 KB pieces, so some deaths fall between the pieces of one content. Up to and
 // including the exchange's turn the file holds the old content, after it the new; a
 // temporary file is left exactly while one exists (until the exchange, ours; then the
-// replaced file, until it is removed) and is removed by the start-up clean-up.
+// replaced file, until it is removed), and the start-up keeps it as a conflict copy.
 TEST_F(SaveKillTest, DeathBeforeEachCallLeavesTheOldOrTheNewContent) {
   const std::string old_content = SaveContent(1);
   const std::string new_content = SaveContent(3);
@@ -265,7 +286,15 @@ TEST_F(SaveKillTest, DeathBeforeEachCallLeavesTheOldOrTheNewContent) {
     }
     const bool temp_expected = k > temp_open && k <= replaced_removed;
     EXPECT_EQ(ListDir(dir_.path()).size(), temp_expected ? 2u : 1u);
-    ASSERT_TRUE(RemoveStaleTempFiles(dir_.path(), dir_.path()).ok());
+    const std::vector<std::string> kept = SettleAtStartUp();
+    EXPECT_EQ(kept.size(), temp_expected ? 1u : 0u);
+    for (const std::string& copy : kept) {
+      if (k <= rename) {
+        EXPECT_TRUE(new_content.starts_with(copy)) << "kept: " << Describe(copy);
+      } else {
+        EXPECT_TRUE(copy == old_content) << "kept: " << Describe(copy);
+      }
+    }
     EXPECT_THAT(ListDir(dir_.path()), ElementsAre("todo.txt"));
   }
 }
