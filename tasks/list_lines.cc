@@ -110,6 +110,13 @@ Result<FileLines> LinesOfStretch(std::string_view content, size_t from, size_t t
     } else if (fed) {
       lineEnd = LineEnd::Lf;
     }
+    // A last line without a line end is written back with the file's, which counts too.
+    if (!fed && !content.substr(at, end - at).ends_with('\r') && lineEnd == LineEnd::CrLf &&
+        text.size() >= kMaxLineBytes && at > 0) {
+      const size_t before = size_t(std::count(content.begin(), content.begin() + ptrdiff_t(from), '\n'));
+      return Error{EscapeControls(path) + ":" + std::to_string(before + file.lines.size() + 1) +
+                   ": line too long (more than " + std::to_string(kMaxLineBytes) + " bytes)"};
+    }
     const size_t next = fed ? feed + 1 : to;
     file.lines.push_back(FileLine{content.substr(at, next - at), {text, lineEnd}, IsTaskText(text)});
     at = next;

@@ -31,6 +31,10 @@ Status ListReader::AddLine(std::string_view line, bool fed) {
   if (!read_a_line_) {
     read_a_line_ = true;
     if (end != LineEnd::Unset) newLineEnd_ = end;
+  } else if (end == LineEnd::Unset && newLineEnd_ == LineEnd::CrLf && line.size() >= kMaxLineBytes) {
+    // A last line without a line end is written back with the file's: counted with it, it
+    // must still be a line the file may hold, or the next reading would refuse the list.
+    return LineTooLong(line_number_);
   }
   const std::string_view trimmed = TrimLine(line);
   if (trimmed.empty() || trimmed.starts_with('#')) {

@@ -21,6 +21,7 @@ struct StoreEvent {
     ReloadFailed,  // another program's version does not read; nothing is written over it
     Refused,       // a command was not carried out: what it would write could not be read back
     Notice,        // what undo and redo did, or why they could not
+    SaveWaits,     // another program holds the lock: the change is saved once it lets go
   };
   Kind kind;
   Side side;

@@ -134,6 +134,10 @@ bool MayMoveLinks(const tasks::TaskListMerge& merge, const TodoTaskList& day) {
 // touched), whatever the size of the lists.
 constexpr size_t kHistoryDepth = 5000;
 
+// How long a command waits for another program's save: long enough for another tvk's
+// (milliseconds), short enough that the screen never seems to hang.
+constexpr std::chrono::milliseconds kCommandLockWait{200};
+
 // A task's description for a notice, quoted.
 std::string Named(const TodoTask& task) {
   return "'" + tasks::EscapeControls(task.Todo) + "'";
@@ -141,21 +145,73 @@ std::string Named(const TodoTask& task) {
 
 }  // namespace
 
-Todos::Command::~Command() {
-  if (--todos_.commandDepth_ > 0) return;
-  if (std::optional<HistoryEntry> entry = std::exchange(todos_.recording_, std::nullopt);
-      entry && !entry->what.empty() && !entry->edits.empty()) {
-    todos_.undoable_.push_back(std::move(*entry));
-    if (todos_.undoable_.size() > kHistoryDepth) {
-      todos_.undoable_.erase(todos_.undoable_.begin());
+void Todos::beginCommand() {
+  recording_ = HistoryEntry{};
+  applied_.clear();
+  saveFailure_.reset();
+  for (ListRecord* list : {&day_, &main_}) {
+    list->unsavedBefore = list->unsaved;
+    list->savedByCommand = false;
+    list->carried = false;
+  }
+}
+
+void Todos::endCommand() {
+  if (saveFailure_) takeBack();
+  if (std::optional<HistoryEntry> entry = std::exchange(recording_, std::nullopt);
+      entry && !saveFailure_ && !entry->what.empty() && !entry->edits.empty()) {
+    undoable_.push_back(std::move(*entry));
+    if (undoable_.size() > kHistoryDepth) undoable_.erase(undoable_.begin());
+    redoable_.clear();
+  }
+  saveFailure_.reset();
+  applied_.clear();
+  lock_.reset();
+  StoreChange done = std::exchange(pending_, StoreChange{});
+  if (OnChange && (done.dayList || done.mainList || done.select || !done.events.empty())) {
+    OnChange(done);
+  }
+}
+
+void Todos::takeBack() {
+  const auto [failedSide, why] = *saveFailure_;
+  if (applied_.empty()) {
+    // Nothing of the user's to take back (a look's merge that could not be written): it
+    // waits in memory for the next save.
+    report(StoreEvent::Kind::SaveFailed, failedSide, "not saved: " + why);
+    return;
+  }
+  bool touched[2] = {false, false};
+  for (auto step = applied_.rbegin(); step != applied_.rend(); ++step) {
+    (void)apply(step->first, !step->second);
+    if (step->first.kind != ListEdit::Kind::Link) touched[int(step->first.side)] = true;
+  }
+  rebuildLinks();
+  std::string message = "not saved: " + why + "; nothing changed";
+  for (Side side : {Side::Main, Side::Day}) {
+    ListRecord& list = record(side);
+    if (!touched[int(side)]) continue;
+    changed(side);
+    // What another program changed stays, and waits to be written.
+    list.unsaved = list.unsavedBefore || list.carried;
+    if (!list.savedByCommand) continue;
+    // The command's change of this list reached its file before the other save failed: it
+    // is written again as it was.
+    list.unsaved = true;
+    if (Status again = saveList(side); !again) {
+      // The file keeps the change: so does the list, that the screen shows what it holds.
+      for (const auto& [edit, forward] : applied_) {
+        if (edit.side == side && edit.kind != ListEdit::Kind::Link) (void)apply(edit, forward);
+      }
+      rebuildLinks();
+      list.unsaved = list.unsavedBefore || list.carried;
+      message = "not saved: " + why + "; " + tasks::EscapeControls(tasks::BaseName(list.file.path())) +
+                " keeps the change: " + again.error().message;
     }
-    todos_.redoable_.clear();
   }
-  todos_.lock_.reset();
-  StoreChange done = std::exchange(todos_.pending_, StoreChange{});
-  if (todos_.OnChange && (done.dayList || done.mainList || done.select || !done.events.empty())) {
-    todos_.OnChange(done);
-  }
+  pending_.select.reset();
+  // Nothing waits: the command was not carried out, as one refused is not.
+  report(StoreEvent::Kind::Refused, failedSide, std::move(message));
 }
 
 Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
@@ -199,9 +255,17 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   for (size_t index : links.unlinked) {
     const TodoTask& dayTask = *day_.tasks[index];
     if (!copied.insert(dayTask.Todo).second) continue;
+    TodoTaskPtr twin = CopyForOtherList(dayTask, main_.nextID);
+    if (Status fits = CheckLine(*twin, main_.tasks); !fits) {
+      // Written there it would not read back (a CR LF list's line end makes it too long).
+      Log("error: exec list task " + Quote(tasks::EncodeTaskLine(dayTask)) +
+          " not found in main list; not added: " + fits.error().message);
+      continue;
+    }
     Log("error: exec list task " + Quote(tasks::EncodeTaskLine(dayTask)) +
         " not found in main list; adding");
-    insertTask(Side::Main, main_.tasks.size(), CopyForOtherList(dayTask, main_.nextID++));
+    ++main_.nextID;
+    insertTask(Side::Main, main_.tasks.size(), std::move(twin));
   }
   rebuildLinks();
   if (links.unlinked.empty()) return {};
@@ -254,7 +318,10 @@ tasks::Result<int64_t> Todos::copyToDay(int64_t mainID) {
   TodoTaskPtr mainTask = main_.tasks.Find(mainID);
   if (!mainTask) return Error{"task not found"};
   if (std::optional<int64_t> twin = TwinOf(Side::Main, mainID)) return *twin;
-  TodoTaskPtr copy = CopyForOtherList(*mainTask, day_.nextID++);
+  TodoTaskPtr copy = CopyForOtherList(*mainTask, day_.nextID);
+  // Its line ends as the day list's lines do, which may make it one byte too long.
+  if (Status fits = CheckLine(*copy, day_.tasks); !fits) return refuse(Side::Day, fits).error();
+  ++day_.nextID;
   describe("copy to the day list " + Named(*copy), TaskRef{Side::Day, copy->ID});
   insertTask(Side::Day, day_.tasks.size(), copy);
   setLink(copy->ID, mainID);
@@ -349,9 +416,27 @@ void Todos::rebuildLinks() {
 }
 
 Status Todos::saveChanged(Side first) {
+  if (!HasUnsaved()) return {};
+  if (!lock_) {
+    // One writer at a time among tvk processes, from the look for a version the store has
+    // not seen to the end of the command's last save: else two of them may both take the
+    // same version for the one on disk, or one see half of the other's command. Another
+    // program that holds the lock longer than a moment does not hold up the screen: the
+    // save waits, and is tried again (SaveWaiting).
+    auto lock = tasks::LockFolder(lockDir_, kCommandLockWait);
+    if (!lock) {
+      for (Side side : {first, Other(first)}) {
+        if (!record(side).unsaved) continue;
+        report(StoreEvent::Kind::SaveWaits, side,
+               tasks::EscapeControls(tasks::BaseName(record(side).file.path())) +
+                   " waits to be saved: " + lock.error().message);
+      }
+      return {};
+    }
+    lock_ = std::move(lock).value();
+  }
   // A main list that takes another program's change may hand it to the day list: at most
-  // one more round. The first failure stops the saves, so that the files stay together as
-  // they were; what was not written waits in memory for the next save.
+  // one more round. The first failure stops the saves, and the command is taken back.
   for (int round = 0; round < 3; ++round) {
     bool any = false;
     for (Side side : {first, Other(first)}) {
@@ -366,19 +451,7 @@ Status Todos::saveChanged(Side first) {
 
 Status Todos::saveList(Side side) {
   ListRecord& list = record(side);
-  if (!lock_) {
-    // One writer at a time among tvk processes, from the look for a version the store has
-    // not seen to the end of the command's last save: else two of them may both take the
-    // same version for the one on disk, or one see half of the other's command.
-    auto lock = tasks::LockFolder(lockDir_);
-    if (!lock) {
-      report(StoreEvent::Kind::SaveFailed, side, "not saved: " + lock.error().message);
-      return lock.error();
-    }
-    lock_ = std::move(lock).value();
-  }
   SharedListFile::Outcome saved = list.file.Save(list.tasks, list.nextID, Now);
-  // A failed save leaves the change in memory: the next save of the list carries it.
   list.unsaved = !saved.status.ok();
   report(std::move(saved.events));
   if (saved.merged) {
@@ -397,9 +470,22 @@ Status Todos::saveList(Side side) {
     }
   }
   if (!saved.status) {
-    report(StoreEvent::Kind::SaveFailed, side, "not saved: " + saved.status.error().message);
+    // Told when the command is taken back (see takeBack).
+    if (!saveFailure_) saveFailure_.emplace(side, saved.status.error().message);
+    return saved.status;
   }
-  return saved.status;
+  list.savedByCommand = true;
+  return {};
+}
+
+bool Todos::SaveWaiting(std::chrono::milliseconds wait) {
+  if (!HasUnsaved() || lockDir_.empty()) return !HasUnsaved();
+  Command command(*this);
+  auto lock = tasks::LockFolder(lockDir_, wait);
+  if (!lock) return false;
+  lock_ = std::move(lock).value();
+  (void)saveChanged(Side::Main);
+  return !HasUnsaved();
 }
 
 void Todos::takeDayList() {
@@ -424,6 +510,7 @@ void Todos::carryToTwins(
     // changed leaves it.
     day_.tasks.tasks()[size_t(at)] = WithFields(*taken);
     day_.unsaved = true;
+    day_.carried = true;
     this->changed(Side::Day);
   }
 }
@@ -442,7 +529,10 @@ bool Todos::CheckForChanges(const std::function<bool()>& mayTake) {
   std::optional<SharedListFile::Reload> main =
       main_.file.Look(main_.tasks, main_.nextID, events);
   report(std::move(events));
-  if (!day && !main) return false;
+  if (!day && !main) {
+    (void)saveChanged(Side::Main);
+    return false;
+  }
   if (mayTake && !mayTake()) return false;
 
   events.clear();
@@ -479,6 +569,7 @@ void Todos::journal(ListEdit edit) {
     changed(edit.side);
     record(edit.side).unsaved = true;
   }
+  applied_.emplace_back(edit, true);
   if (recording_) recording_->edits.push_back(std::move(edit));
 }
 
@@ -668,12 +759,17 @@ bool Todos::replay(bool undo) {
     return false;
   }
   for (const ListEdit* edit : order) {
+    applied_.emplace_back(*edit, !undo);
     if (edit->kind == ListEdit::Kind::Link) continue;
     changed(edit->side);
     record(edit->side).unsaved = true;
   }
   rebuildLinks();
-  (void)saveChanged(entry.task ? entry.task->side : Side::Main);
+  if (Status saved = saveChanged(entry.task ? entry.task->side : Side::Main); !saved) {
+    // Taken back when the command ends (see takeBack): it stays where it was in the history.
+    from.push_back(std::move(entry));
+    return false;
+  }
   if (entry.task && List(entry.task->side).IndexOf(entry.task->id) >= 0) {
     pending_.select = entry.task;
   }

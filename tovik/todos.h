@@ -56,6 +56,12 @@ struct StoreChange {
 // main task reaches its twin, and commands that are undone later merge the same way. Every
 // save, and every look, is done under the todo folder's lock, so that a second tvk sees a
 // command's two files together.
+//
+// A command whose save fails is taken back whole: the lists (and the files it wrote before
+// the failure) are as they were, it is not in the undo history, and the notice says what
+// failed and that nothing changed. A command whose save finds the lock held by another
+// program for more than a moment stays: its save waits (SaveWaiting tries again), so that
+// the screen is never held up.
 class Todos {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -128,6 +134,13 @@ class Todos {
   // a list took another program's version.
   bool CheckForChanges(const std::function<bool()>& mayTake = {});
 
+  // Whether a change waits to be saved (another program held the lock).
+  bool HasUnsaved() const { return day_.unsaved || main_.unsaved; }
+  bool HasUnsaved(Side side) const { return record(side).unsaved; }
+  // Tries again to save what waits, waiting at most `wait` for the lock; gives whether
+  // nothing waits any more.
+  bool SaveWaiting(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+
   // Moves where a list is saved from now on (tests make saves fail with it).
   void SetPath(Side side, std::string path) { record(side).file.SetPath(std::move(path)); }
 
@@ -145,6 +158,11 @@ class Todos {
     LinkMap twins;
     int64_t nextID = 1;
     bool unsaved = false;  // changed since its file was last written or read
+    // In the command under way: unsaved when it began; written by it; given another
+    // program's change of a main task (carried to the twin), which is not taken back.
+    bool unsavedBefore = false;
+    bool savedByCommand = false;
+    bool carried = false;
   };
 
   // One edit of a list, as it was made: enough to make it again or to take it back. Tasks
@@ -179,9 +197,11 @@ class Todos {
   class Command {
    public:
     explicit Command(Todos& todos) : todos_(todos) {
-      if (todos_.commandDepth_++ == 0) todos_.recording_ = HistoryEntry{};
+      if (todos_.commandDepth_++ == 0) todos_.beginCommand();
     }
-    ~Command();
+    ~Command() {
+      if (--todos_.commandDepth_ == 0) todos_.endCommand();
+    }
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
 
@@ -219,6 +239,12 @@ class Todos {
   // Gives the first failure.
   tasks::Status saveChanged(Side first);
   tasks::Status saveList(Side side);
+  // Takes back the edits of the command under way, whose save failed, and writes again the
+  // lists it had written; then tells what failed.
+  void takeBack();
+  // The outermost command begins and ends.
+  void beginCommand();
+  void endCommand();
   // Takes in another program's version of the day list (in a save of the main list).
   void takeDayList();
   // Another program's changes of main tasks, carried to their day twins.
@@ -238,6 +264,11 @@ class Todos {
   LinkMap copiedFrom_;
   StoreChange pending_;  // what the command under way did so far
   int commandDepth_ = 0;
+  // Why a save of the command under way failed: it is then taken back.
+  std::optional<std::pair<Side, std::string>> saveFailure_;
+  // The edits the command under way made, each with whether it was made forward (undo
+  // makes them backward), to take it back.
+  std::vector<std::pair<ListEdit, bool>> applied_;
   std::optional<tasks::SaveLock> lock_;    // held from the command's first save to its end
   std::optional<HistoryEntry> recording_;  // the edits of the command under way
   std::vector<HistoryEntry> undoable_;     // oldest first

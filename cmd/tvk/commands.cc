@@ -45,6 +45,13 @@ std::optional<std::string> LoweredPriority(const TodoTask& task) {
   return std::nullopt;
 }
 
+// Why a command typed into the prompt was not done, for the prompt to show while it keeps
+// the text; nothing when it was done.
+std::optional<std::string> Failure(const tasks::Status& status) {
+  if (status) return std::nullopt;
+  return status.error().message;
+}
+
 // The task the pane's selection stands on, or null (a selection past the last task, left
 // so by a deletion, stands on none: the row commands then do nothing).
 tasks::TodoTaskPtr Selected(const CommandContext& c, Side side) {
@@ -92,8 +99,8 @@ void Edit(const CommandContext& c) {
                                           text = task->Todo](const std::string& entered) {
     // Read as a line, an unchanged text could still change the task: a description that
     // begins with "x " (behind a priority) would complete it.
-    if (entered == text) return;
-    (void)todos.ChangeTask(side, id, tasks::ChangeFromTypedText(entered));
+    if (entered == text) return std::optional<std::string>();
+    return Failure(todos.ChangeTask(side, id, tasks::ChangeFromTypedText(entered)));
   });
 }
 
@@ -145,8 +152,10 @@ void NewTask(const CommandContext& c) {
   Prompt::Options options;
   options.title = " New task ";
   options.maxBytes = room;
-  c.ui.prompt().Open(std::move(options),
-                     [&todos, side](const std::string& text) { (void)todos.AddTask(side, text); });
+  c.ui.prompt().Open(std::move(options), [&todos, side](const std::string& text) {
+    tasks::Result<int64_t> added = todos.AddTask(side, text);
+    return added ? std::optional<std::string>() : added.error().message;
+  });
 }
 
 // The words typed for contexts or projects: split at blanks, each without its sigil (which
@@ -190,7 +199,7 @@ void EditWords(const CommandContext& c, bool contexts) {
                                           contexts, sigil](const std::string& typed) {
     TaskChange change;
     (contexts ? change.contexts : change.projects) = Words(typed, sigil);
-    (void)todos.ChangeTask(side, id, change);
+    return Failure(todos.ChangeTask(side, id, change));
   });
 }
 
@@ -214,7 +223,7 @@ void SetDueDate(const CommandContext& c) {
                                           id = task->ID](const std::string& typed) {
     TaskChange change;
     change.due = *ParseDueDate(typed, tovik::LocalDate(clock.wall()));
-    (void)todos.ChangeTask(side, id, change);
+    return Failure(todos.ChangeTask(side, id, change));
   });
 }
 
@@ -227,17 +236,18 @@ void Search(const CommandContext& c) {
   options.selectAll = true;
   c.ui.prompt().Open(std::move(options), [&ui = c.ui, &todos = c.todos,
                                           side = c.side](const std::string& text) {
-    if (text.empty()) return;
+    if (text.empty()) return std::optional<std::string>();
     ui.searchText() = text;
     tovik::TaskSearch search(text);
     const tasks::TodoTaskList& list = todos.List(side);
     std::optional<tovik::TaskSearch::Found> found = search.Next(list, ui.pane(side).SelectedRow());
     if (!found) {
       ui.Notice("no task matches '" + tasks::EscapeControls(text) + "'");
-      return;
+      return std::optional<std::string>();
     }
     ui.pane(side).Select(int(found->index));
     if (found->wrapped) ui.Notice("search wrapped");
+    return std::optional<std::string>();
   });
 }
 
@@ -322,9 +332,9 @@ std::vector<Command> MakeCommands() {
        "q",
        "Quit",
        "`q`, Ctrl-C",
-       "quit",
+       "quit (`q` once a save that waits for another program's lock is done)",
        Scope::Panes,
-       [](const CommandContext& c) { c.ui.Stop(); }},
+       [](const CommandContext& c) { c.ui.Quit(); }},
       {{Char('n')},
        "n",
        "Add new task",

@@ -28,7 +28,7 @@ bool Prompt::IsOpen() const {
   return pages_.HasPage("prompt");
 }
 
-void Prompt::Open(Options options, std::function<void(const std::string&)> confirmed) {
+void Prompt::Open(Options options, Confirmed confirmed) {
   tui::Widget* previous = app_.GetFocus();
 
   auto field = std::make_unique<tui::InputField>();
@@ -77,7 +77,10 @@ void Prompt::Open(Options options, std::function<void(const std::string&)> confi
             return std::nullopt;
           }
         }
-        confirmed(text);
+        if (std::optional<std::string> failed = confirmed(text)) {
+          frame->SetFooter(" " + *failed + " ", kNotice);
+          return std::nullopt;
+        }
         close();
         return std::nullopt;
       });

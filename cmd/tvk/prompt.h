@@ -29,10 +29,14 @@ class Prompt {
 
   Prompt(tui::Application& app, tui::Pages& pages) : app_(app), pages_(pages) {}
 
+  // What is done with the confirmed text: nothing, or why it could not be done, which keeps
+  // the prompt open with the text, so that Enter tries again and nothing typed is lost.
+  using Confirmed = std::function<std::optional<std::string>(const std::string&)>;
+
   // Opens the prompt and returns at once; `confirmed` runs with the text on Enter (once the
   // check, if any, finds nothing wrong), and nothing runs on Escape. When the prompt closes,
   // the focus goes back to the widget that had it.
-  void Open(Options options, std::function<void(const std::string&)> confirmed);
+  void Open(Options options, Confirmed confirmed);
   bool IsOpen() const;
 
  private:

@@ -4,11 +4,18 @@
 #include <memory>
 
 #include "cmd/tvk/ui.h"
+#include "tasks/quote_bytes.h"
 #include "tovik/logger.h"
 #include "tovik/todos.h"
 #include "tui/terminal_screen.h"
 
 namespace tvk {
+namespace {
+
+// How long the end of the program waits for another program's lock to save what waits.
+constexpr std::chrono::milliseconds kLastSaveWait{3000};
+
+}  // namespace
 
 int RunStartup(const std::string& todoDir) {
   tovik::Todos todos(todoDir);
@@ -26,6 +33,16 @@ int RunStartup(const std::string& todoDir) {
   tovik::ReleaseHeldLog();
   if (failed) {
     std::fprintf(stderr, "tvk: %s\n", failed->c_str());
+    return 1;
+  }
+  // Quit with Ctrl-C while a save waited for another program's lock: one more try, and a
+  // word on what was not saved.
+  if (!todos.SaveWaiting(kLastSaveWait)) {
+    for (tovik::Side side : {tovik::Side::Main, tovik::Side::Day}) {
+      if (!todos.HasUnsaved(side)) continue;
+      std::fprintf(stderr, "tvk: not saved: the last changes of %s (another program holds the lock)\n",
+                   tasks::EscapeControls(todos.Path(side)).c_str());
+    }
     return 1;
   }
   return 0;

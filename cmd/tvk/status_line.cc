@@ -13,10 +13,15 @@ void StatusLine::OnStoreEvent(const tovik::StoreEvent& event) {
       for (Message& m : messages_) {
         if (m.kind == Kind::SaveFailed && sameList(m)) m.savedSince = true;
       }
-      std::erase_if(messages_, [](const Message& m) {
-        return m.kind == Kind::SaveFailed && m.keySince && m.savedSince;
+      std::erase_if(messages_, [&](const Message& m) {
+        return (m.kind == Kind::SaveFailed && m.keySince && m.savedSince) ||
+               (m.kind == Kind::SaveWaits && sameList(m));
       });
       return;
+    case Kind::SaveWaits:
+      std::erase_if(messages_,
+                    [&](const Message& m) { return m.kind == Kind::SaveWaits && sameList(m); });
+      break;
     case Kind::Reloaded:
       // The version that did not read has been replaced by one that does.
       std::erase_if(messages_,

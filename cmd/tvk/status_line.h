@@ -14,7 +14,9 @@ namespace tvk {
 // - A notice (a conflict copy kept, another program's change merged) and a refused
 //   command's reason stay until the next key.
 // - A save error stays until both a key and a successful save of that list have come after
-//   it: the user must have seen it, and the change must be on disk.
+//   it: the user must have seen it, and the change must be on disk. (A command whose save
+//   failed is taken back: that is a refusal, which ends with the next key.)
+// - A save that waits for another program's lock is said until the list is saved.
 // - A list that does not read after another program's change shows its error until it reads
 //   again.
 class StatusLine {

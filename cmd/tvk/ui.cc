@@ -99,6 +99,15 @@ void UI::Stop() {
   app_->Stop();
 }
 
+void UI::Quit() {
+  if (todos_.SaveWaiting()) {
+    Stop();
+    return;
+  }
+  quitWhenSaved_ = true;
+  Notice("quits once the changes are saved: another program holds the lock (Ctrl-C quits now)");
+}
+
 Side UI::focusedSide() const {
   return app_->GetFocus() == dayPane_.widget() ? Side::Day : Side::Main;
 }
@@ -162,6 +171,8 @@ bool UI::Tick() {
   if (newDay) {
     for (Side side : {Side::Day, Side::Main}) pane(side).Show(todos_.List(side), &today_);
   }
+  // A save that waited for another program's lock goes through as soon as it can.
+  if (todos_.HasUnsaved() && todos_.SaveWaiting() && quitWhenSaved_) Stop();
   if (clock_.steady() - lastCheck_ >= kFileCheckInterval) CheckFiles();
   // A look that took nothing may still have told something (a version that does not read).
   return std::exchange(changedSinceTick_, false) || newDay;

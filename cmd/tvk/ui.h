@@ -34,6 +34,9 @@ class UI {
   // The event loop: returns when the user quits; gives the reason when the terminal failed.
   std::optional<std::string> Run();
   void Stop();
+  // Quits once nothing waits to be saved: at once, or when another program's lock lets the
+  // save through (the status line says so meanwhile).
+  void Quit();
 
   tui::Application& app() { return *app_; }
   tovik::Todos& todos() { return todos_; }
@@ -90,6 +93,7 @@ class UI {
   std::chrono::steady_clock::time_point lastCheck_;
   std::chrono::steady_clock::time_point lastKey_;
   bool changedSinceTick_ = false;  // the store told something the screen shows
+  bool quitWhenSaved_ = false;
   std::string searchText_;
   tasks::Date today_;
 };

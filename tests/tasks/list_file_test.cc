@@ -140,6 +140,10 @@ TEST_F(ListFileTest, LimitsLinesTo65535BytesBeforeTheLineFeed) {
       {"one byte more without line feed", "x\n\n" + too_long, false},
       {"carriage return makes it too long", "x\n\n" + longest + "\r\n", false},
       {"comment line too long", "x\n\n#" + longest + "\n", false},
+      // Written back, a last line without a line end takes the file's: in a CR LF file
+      // that is one byte more.
+      {"longest last line without line end in a CR LF file", "x\r\n\r\n" + longest, false},
+      {"one byte less in a CR LF file", "x\r\n\r\n" + longest.substr(1), true},
       {"far too long, no line feed at all", "x\n\n" + std::string(1 << 20, 'b'), false},
   };
   for (const Case& c : cases) {

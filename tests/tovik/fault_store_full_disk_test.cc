@@ -120,7 +120,9 @@ class StoreFullDiskTest : public TodosTest, public ::testing::WithParamInterface
   }
 };
 
-TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
+// On a full disk every command is taken back whole: the lists stay what the files hold, and
+// once there is room again the next commands are written as usual.
+TEST_P(StoreFullDiskTest, CommandsAreTakenBackUntilThereIsRoom) {
   const std::string mainPath = MainPath();
   const std::string dayPath = DayPath();
   const RoomLimit& limit = GetParam();
@@ -174,15 +176,15 @@ TEST_P(StoreFullDiskTest, ChangesWaitInMemoryForTheNextSave) {
   EXPECT_THAT(Lines(transcript),
               ElementsAre("load: ok",  //
                           "add: write " + mainPath + ": " + reason,
-                          // Ticking the first main task stops at the main list, which the
-                          // add cannot write either; the day task's tick stops at its list.
-                          "log: not saved: write " + mainPath + ": " + reason,
-                          "log: not saved: write " + mainPath + ": " + reason,
-                          "log: not saved: write " + dayPath + ": " + reason,
+                          // Ticking the first main task stops at the main list, as the add
+                          // does; the day task's tick stops at its own list.
+                          "log: not saved: write " + mainPath + ": " + reason + "; nothing changed",
+                          "log: not saved: write " + mainPath + ": " + reason + "; nothing changed",
+                          "log: not saved: write " + dayPath + ": " + reason + "; nothing changed",
                           "main file: old",  //
-                          "day file: old", "in memory: main 501 tasks, first done, day first done",
-                          "main file: done 1 2 of 501, last \"added while full\"",
-                          "day file: done 1 2 of 250, last \"task 250 in a list\"",
+                          "day file: old", "in memory: main 500 tasks, first open, day first open",
+                          "main file: done 2 of 500, last \"task 500 in a list\"",
+                          "day file: done 2 of 250, last \"task 250 in a list\"",
                           "files: exec todo.txt " + dayName));
 }
 

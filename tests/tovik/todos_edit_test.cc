@@ -14,6 +14,7 @@ namespace tovik::testing {
 namespace {
 
 using ::testing::Each;
+using ::testing::EndsWith;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -551,53 +552,129 @@ class FailedWrite : public TodosTest {
   }
 };
 
-TEST_F(FailedWrite, AddKeepsTheTaskAndTheNextWriteCarriesIt) {
+// A command whose save fails is taken back: the lists show what the files hold, the notice
+// says what failed and that nothing changed, and undo does not hold it.
+TEST_F(FailedWrite, ACommandWhoseSaveFailsIsTakenBack) {
   Seed("a\n", std::nullopt);
   Todos todos = LoadAndAge();
+  std::vector<StoreEvent> events;
+  CollectEvents(todos, [&](const StoreEvent& e) { events.push_back(e); });
   todos.SetPath(Side::Main, Unwritable());
 
   auto id = todos.AddTask(Side::Main, "b");
   ASSERT_FALSE(id.ok());
-  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "b"));
-
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a"));
   EXPECT_FALSE(SetText(todos, Side::Main, 1, "a2").ok());
+  EXPECT_EQ(todos.List(Side::Main)[0]->Todo, "a");
+  ASSERT_EQ(events.size(), 2u);
+  for (const StoreEvent& e : events) {
+    EXPECT_EQ(e.kind, StoreEvent::Kind::Refused);
+    EXPECT_THAT(e.message, StartsWith("not saved: "));
+    EXPECT_THAT(e.message, EndsWith("; nothing changed"));
+  }
   // Each failure is logged as the screen is told it.
-  ASSERT_EQ(logs_.size(), 2u);
-  EXPECT_THAT(logs_, Each(StartsWith("not saved: ")));
-  EXPECT_EQ(todos.List(Side::Main)[0]->Todo, "a2");
+  EXPECT_THAT(logs_, ElementsAre(events[0].message, events[1].message));
+  EXPECT_FALSE(todos.HasUnsaved());
+  EXPECT_FALSE(todos.Undo());
   EXPECT_FALSE(WasWritten(MainPath()));
 
+  // Nothing waited in memory: the next change is the only one written.
   todos.SetPath(Side::Main, MainPath());
   auto next = todos.AddTask(Side::Main, "c");
   ASSERT_TRUE(next.ok()) << next.error().message;
-  EXPECT_EQ(*next, 3);
-  EXPECT_EQ(ReadFile(MainPath()), "a2\nb\nc\n");
+  EXPECT_EQ(ReadFile(MainPath()), "a\nc\n");
 }
 
-TEST_F(FailedWrite, RemoveStopsAtTheFailedMainWrite) {
+// A command that wrote one list before the other's save failed writes that one back: both
+// files are as they were, and so are both lists.
+TEST_F(FailedWrite, AListWrittenBeforeTheOtherFailedIsWrittenBack) {
   Seed("a\nb\n", "a\n");
-  Todos todos = LoadAndAge();
-  todos.SetPath(Side::Main, Unwritable());
-
-  tasks::Status removed = todos.RemoveTask(Side::Main, 1);
-
-  ASSERT_FALSE(removed.ok());
-  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("b"));
-  EXPECT_TRUE(todos.List(Side::Day).empty());
-  EXPECT_FALSE(WasWritten(DayPath()));
-}
-
-TEST_F(FailedWrite, DayListFailureIsReturnedByRemoveAndSwap) {
-  Seed("a\nb\n", "a\nb\n");
   Todos todos = LoadAndAge();
   todos.SetPath(Side::Day, Unwritable());
 
+  ASSERT_FALSE(SetCompleted(todos, Side::Main, 1, true).ok());
+
+  EXPECT_EQ(ReadFile(MainPath()), "a\nb\n");
+  EXPECT_EQ(ReadFile(DayPath()), "a\n");
+  EXPECT_FALSE(todos.List(Side::Main)[0]->Completed);
+  EXPECT_FALSE(todos.List(Side::Day)[0]->Completed);
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}}));
+}
+
+TEST_F(FailedWrite, RemoveAndSwapWhoseSavesFailChangeNothing) {
+  Seed("a\nb\n", "a\nb\n");
+  Todos todos = LoadAndAge();
+  todos.SetPath(Side::Main, Unwritable());
+  EXPECT_FALSE(todos.RemoveTask(Side::Main, 1).ok());
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "b"));
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("a", "b"));
+
+  todos.SetPath(Side::Main, MainPath());
+  todos.SetPath(Side::Day, Unwritable());
   EXPECT_FALSE(todos.Swap(Side::Day, 0, 1).ok());
   EXPECT_FALSE(todos.RemoveTask(Side::Day, 1).ok());
-  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(2));
-  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{2, 2}}));
+  EXPECT_THAT(IDs(todos.List(Side::Day)), ElementsAre(1, 2));
+  EXPECT_EQ(todos.Links(Side::Day), (LinkMap{{1, 1}, {2, 2}}));
   EXPECT_FALSE(WasWritten(DayPath()));
   EXPECT_FALSE(WasWritten(MainPath()));
+}
+
+// An undo whose save fails stays in the history, to be tried again.
+TEST_F(FailedWrite, AnUndoWhoseSaveFailsStaysToBeTriedAgain) {
+  Seed("a\n", std::nullopt);
+  Todos todos = LoadAndAge();
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
+  todos.SetPath(Side::Main, Unwritable());
+  EXPECT_FALSE(todos.Undo());
+  EXPECT_TRUE(todos.List(Side::Main)[0]->Completed);
+  todos.SetPath(Side::Main, MainPath());
+  EXPECT_TRUE(todos.Undo());
+  EXPECT_EQ(ReadFile(MainPath()), "a\n");
+}
+
+// Another program that holds the todo folder's lock does not hold up a command: it is made,
+// its save waits, and goes through once the lock is let go.
+TEST_F(FailedWrite, ASaveWaitsForAnotherProgramsLock) {
+  Seed("a\n", std::nullopt);
+  Todos todos = LoadAndAge();
+  std::vector<StoreEvent> events;
+  CollectEvents(todos, [&](const StoreEvent& e) { events.push_back(e); });
+  {
+    auto held = tasks::LockFolder(dir_);
+    ASSERT_TRUE(held.ok() && held->held());
+    ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
+    EXPECT_TRUE(todos.List(Side::Main)[0]->Completed);
+    EXPECT_TRUE(todos.HasUnsaved());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, StoreEvent::Kind::SaveWaits);
+    EXPECT_EQ(events[0].message,
+              "todo.txt waits to be saved: lock " + dir_ + ": held by another program for more "
+                                                           "than 200 ms");
+    EXPECT_FALSE(todos.SaveWaiting());
+    EXPECT_FALSE(WasWritten(MainPath()));
+  }
+  EXPECT_TRUE(todos.SaveWaiting());
+  EXPECT_FALSE(todos.HasUnsaved());
+  EXPECT_EQ(ReadFile(MainPath()), "x a\n");
+  // It is a command like any other.
+  EXPECT_TRUE(todos.Undo());
+  EXPECT_EQ(ReadFile(MainPath()), "a\n");
+}
+
+// Every path that writes a task's line checks that it reads back, its line end counted: a
+// copy to a CR LF day list, and the twin a start gives a day task on a CR LF main list.
+TEST_F(FailedWrite, ACopyWhoseLineWouldNotReadBackIsRefused) {
+  const std::string longest(tasks::kMaxLineBytes, 'x');
+  Seed(longest + "\n", "first\r\n");
+  Todos todos = LoadAndAge();
+  EXPECT_FALSE(todos.CopyToDay(1).ok());
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("first"));
+  EXPECT_FALSE(WasWritten(DayPath()));
+
+  Seed("first\r\n", longest + "\n");
+  Todos started = LoadAndAge();
+  EXPECT_THAT(Texts(started.List(Side::Main)), ElementsAre("first"));
+  EXPECT_EQ(ReadFile(MainPath()), "first\r\n");
 }
 
 }  // namespace

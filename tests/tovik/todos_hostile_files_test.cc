@@ -41,8 +41,8 @@ class HostileFilesTest : public TodosTest {
   std::vector<std::string> events_;
   void Watch(Todos& todos) {
     CollectEvents(todos, [this](const StoreEvent& e) {
-      static constexpr const char* kNames[] = {"Saved",    "SaveFailed",   "Conflict",
-                                               "Reloaded", "ReloadFailed", "Refused",  "Notice"};
+      static constexpr const char* kNames[] = {"Saved",   "SaveFailed", "Conflict", "Reloaded",
+                                               "ReloadFailed", "Refused", "Notice", "SaveWaits"};
       events_.push_back(std::string(kNames[int(e.kind)]) + ": " + e.message);
     });
   }
@@ -110,12 +110,12 @@ TEST_F(HostileFilesTest, APipeInTheListsPlaceIsToldAndNeitherReadNorWritten) {
   EXPECT_EQ(transcript,
             "not reloaded\nnot reloaded\nstill a FIFO\nreloaded\n"
             "ReloadFailed: not reloaded: " +
-                notRegular + "\n" + "SaveFailed: not saved: mend it first: " + notRegular + "\n" +
-                // The tick waited in memory; the version in the pipe's place dropped the
-                // task, but a change never loses to a deletion, and the merge is written.
-                "Reloaded: todo.txt changed by another program: 1 task added, 1 removed\n"
-                "Saved: " +
-                MainPath() + "\n" + "charlie\nx alpha\n");
+                notRegular + "\n" +
+                // The tick is refused whole: nothing is written into the pipe, and nothing
+                // waits; the version in the pipe's place is then read as it is.
+                "Refused: not saved: mend it first: " + notRegular + "; nothing changed\n" +
+                "Reloaded: todo.txt changed by another program: 1 task added, 2 removed\n" +
+                "charlie\n");
 }
 
 // A name the conflict copy would take, planted beforehand as a link out of the todo

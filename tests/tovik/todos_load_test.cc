@@ -170,10 +170,10 @@ TEST_F(LoadListsTest, BrokenDayListKeepsTheMainListAndWritesNothing) {
   EXPECT_FALSE(WasWritten(DayPath()));
   EXPECT_THAT(logs_, IsEmpty());
 
-  // Nothing can be written to a day list that has no path.
+  // Nothing can be written to a day list that has no path: the add is taken back.
   auto added = todos.AddTask(Side::Day, "c");
   ASSERT_FALSE(added.ok());
-  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("c"));
+  EXPECT_TRUE(todos.List(Side::Day).empty());
 }
 
 TEST_F(LoadListsTest, DayListPathThatIsADirectoryFailsUnchanged) {

@@ -192,21 +192,6 @@ TEST_F(UndoTest, TheLinkOfACopyIsUndoneAndRedone) {
   EXPECT_FALSE(todos.TwinOf(Side::Main, 1).has_value());
 }
 
-TEST_F(UndoTest, AnUndoWhoseSaveFailsIsSavedWithTheNextChange) {
-  Seed("a\nb\n", std::nullopt);
-  Todos todos = LoadAndAge();
-  ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
-  const std::string blocker = JoinPath(dir_, "blocker");
-  WriteFile(blocker, "");
-  todos.SetPath(Side::Main, JoinPath(blocker, "todo.txt"));
-  ASSERT_TRUE(todos.Undo());
-  EXPECT_FALSE(todos.List(Side::Main)[0]->Completed);
-  EXPECT_EQ(ReadFile(MainPath()), "x a\nb\n");
-  todos.SetPath(Side::Main, MainPath());
-  ASSERT_TRUE(SetCompleted(todos, Side::Main, 2, true).ok());
-  EXPECT_EQ(ReadFile(MainPath()), "a\nx b\n");
-}
-
 TEST_F(UndoTest, TheHistoryHoldsAThousandCommands) {
   UseMemoryDir();
   Seed("a\n", std::nullopt);

@@ -23,7 +23,9 @@ namespace tovik::testing {
 namespace {
 
 using ::testing::Contains;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
@@ -46,6 +48,8 @@ const char* KindName(Kind kind) {
       return "Refused";
     case Kind::Notice:
       return "Notice";
+    case Kind::SaveWaits:
+      return "SaveWaits";
   }
   return "?";
 }
@@ -382,10 +386,15 @@ TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
   auto added = Add(todos, "lima");
   ASSERT_FALSE(added.ok());
   EXPECT_THAT(added.error().message, StartsWith("mend it first: " + where));
-  // (A new day-list task gets its main-list twin first, which is saved.)
-  EXPECT_THAT(TakeEvents(), Contains(StartsWith(std::string("SaveFailed ") + Side() +
+  // The add is taken back whole. (A new day-list task gets its main-list twin first,
+  // which is saved, and then written back out.)
+  EXPECT_THAT(TakeEvents(), Contains(StartsWith(std::string("Refused ") + Side() +
                                                 ": not saved: mend it first: " + where)));
   EXPECT_EQ(ReadFile(Path()), broken);
+  EXPECT_EQ(ReadFile(MainPath()), GetParam().main ? broken : std::string(kBefore));
+  EXPECT_THAT(Texts(List(todos)),
+              (GetParam().main ? std::vector<std::string>{"alpha", "bravo", "charlie"}
+                               : std::vector<std::string>{"alpha"}));
   EXPECT_THAT(ConflictCopies(Path()), IsEmpty());
 
   // Still broken after that, and told no more.
@@ -398,18 +407,18 @@ TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
   EXPECT_THAT(TakeEvents(), ElementsAre(StartsWith(std::string("ReloadFailed ") + Side() +
                                                    ": not reloaded: " + Path() + ":2: ")));
 
-  // Mended: merged with the task refused meanwhile, which is written now, and saves go
-  // on from there without a copy.
+  // Mended: read as it is (the refused task did not wait in memory), and saves go on from
+  // there without a copy.
   ReplaceByRename(Path(), "alpha\nmike\n");
   EXPECT_TRUE(todos.CheckForChanges());
-  EXPECT_THAT(Texts(List(todos)), ElementsAre("alpha", "mike", "lima"));
+  EXPECT_THAT(Texts(List(todos)), ElementsAre("alpha", "mike"));
   EXPECT_THAT(TakeEvents(),
               Contains(StartsWith(std::string("Reloaded ") + Side() + ": " +
                                   Path().substr(Path().rfind('/') + 1) +
                                   " changed by another program")));
-  EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nlima\n");
+  EXPECT_EQ(ReadFile(Path()), "alpha\nmike\n");
   ASSERT_TRUE(Add(todos, "november").ok());
-  EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nlima\nnovember\n");
+  EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nnovember\n");
   EXPECT_THAT(ConflictCopies(Path()), IsEmpty());
 }
 
@@ -521,10 +530,10 @@ TEST_F(WatchTest, NewTimesOnTheSameBytesAreNoConflict) {
   EXPECT_THAT(TakeEvents(), IsEmpty());
 }
 
-// A save that failed leaves a change of ours that only memory holds. Another program's
-// version that comes meanwhile is merged with it, and the merge is written. The save is made
-// to fail by putting a plain file where the day list's directory was.
-TEST_F(WatchTest, AChangeOfOursWaitingIsMergedWithTheOtherVersion) {
+// A command whose save failed left nothing waiting in memory: another program's version
+// that comes meanwhile is simply taken in, and nothing is written. The save is made to fail
+// by putting a plain file where the day list's directory was.
+TEST_F(WatchTest, AFailedCommandLeavesNothingToMergeWithTheOtherVersion) {
   Seed(kBefore, "alpha\n");
   Todos todos = Load();
   TakeEvents();
@@ -536,40 +545,20 @@ TEST_F(WatchTest, AChangeOfOursWaitingIsMergedWithTheOtherVersion) {
   auto added = todos.AddTask(Side::Day, "bravo");
   ASSERT_FALSE(added.ok());
   EXPECT_THAT(added.error().message, HasSubstr("not a directory"));
-  EXPECT_THAT(TakeEvents(), ElementsAre(StartsWith("SaveFailed exec: not saved: ")));
+  EXPECT_THAT(TakeEvents(), ElementsAre(AllOf(StartsWith("Refused exec: not saved: "),
+                                              EndsWith("; nothing changed"))));
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("alpha"));
   EXPECT_FALSE(todos.CheckForChanges());  // the file cannot be looked at: wait
 
   ASSERT_EQ(::unlink(dayDir.c_str()), 0);
   ASSERT_EQ(std::rename(away.c_str(), dayDir.c_str()), 0);
   ReplaceByRename(DayPath(), "alpha\ncharlie\n");
+  AgeFiles();
 
   EXPECT_TRUE(todos.CheckForChanges());
-  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("alpha", "charlie", "bravo"));
-  EXPECT_EQ(ReadFile(DayPath()), "alpha\ncharlie\nbravo\n");
-  const std::string dayName = DayPath().substr(DayPath().rfind('/') + 1);
-  EXPECT_THAT(TakeEvents(),
-              ElementsAre("Reloaded exec: " + dayName + " changed by another program: 1 task added",
-                          "Saved exec: " + DayPath()));
-  EXPECT_THAT(ConflictCopies(DayPath()), IsEmpty());
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("alpha", "charlie"));
+  EXPECT_FALSE(WasWritten(DayPath()));
   EXPECT_FALSE(todos.CheckForChanges());
-}
-
-// Another tvk deleted a main task with its day twin and added another in its place; the
-// save of this store's next command finds the main list changed first. The new task is not
-// the old one's twin: the day list the other tvk wrote says so, and it is taken in before
-// the change is carried.
-TEST_F(WatchTest, ATwinDeletedElsewhereDoesNotComeBackAsTheNewTaskInItsPlace) {
-  Seed("B1 v0\nA1 v0\nA2 v0\n", "A2 v0\n");
-  Todos todos = Load();
-  ReplaceByRename(DayPath(), "");
-  ReplaceByRename(MainPath(), "B1 v0\nA1 v0\nA3 v0\n");
-
-  ASSERT_TRUE(SetCompleted(todos, Side::Main, 1, true).ok());
-
-  EXPECT_EQ(ReadFile(MainPath()), "x B1 v0\nA1 v0\nA3 v0\n");
-  EXPECT_EQ(ReadFile(DayPath()), "");
-  EXPECT_TRUE(todos.List(Side::Day).empty());
-  EXPECT_THAT(ConflictCopies(DayPath()), IsEmpty());
 }
 
 // ---- what a look takes, and when ----
