@@ -10,13 +10,16 @@
 
 #include "tasks/byte_classes.h"
 #include "tasks/file_replace.h"
+#include "tasks/interrupted_save.h"
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
 #include "tasks/path_names.h"
 #include "tasks/quote_bytes.h"
 #include "tasks/save_lock.h"
+#include "tasks/stale_temp_files.h"
 #include "tasks/task_change.h"
 #include "tovik/list_loading.h"
+#include "tovik/locations.h"
 #include "tovik/local_date.h"
 #include "tovik/logger.h"
 #include "tovik/quote.h"
@@ -146,6 +149,7 @@ std::string Named(const TodoTask& task) {
 }  // namespace
 
 void Todos::beginCommand() {
+  signalsHeld_ = std::make_unique<tasks::EndingSignalsHeld>();
   recording_ = HistoryEntry{};
   applied_.clear();
   saveFailure_.reset();
@@ -167,10 +171,15 @@ void Todos::endCommand() {
   saveFailure_.reset();
   applied_.clear();
   lock_.reset();
+  // A signal that came meanwhile ends the program here, with both files whole.
+  signalsHeld_.reset();
   StoreChange done = std::exchange(pending_, StoreChange{});
-  if (OnChange && (done.dayList || done.mainList || done.select || !done.events.empty())) {
-    OnChange(done);
+  if (!OnChange) {
+    // No screen yet (the start-up): what happened waits to be shown.
+    unshown_.insert(unshown_.end(), done.events.begin(), done.events.end());
+    return;
   }
+  if (done.dayList || done.mainList || done.select || !done.events.empty()) OnChange(done);
 }
 
 void Todos::takeBack() {
@@ -222,6 +231,17 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   undoable_.clear();
   redoable_.clear();
 
+  // Before the lists are read: a save that a crash or a kill cut short is finished, and
+  // what it left is settled, never removed unseen (see tasks::FinishInterruptedSave and
+  // tasks::SettleStaleTempFiles). Earlier versions kept a lock file beside each list; the
+  // folder itself is the lock now.
+  if (auto mainPath = getMainPath(todoDir_)) {
+    lockDir_ = tasks::DirName(*mainPath);
+    std::vector<std::string> lists = {*mainPath};
+    if (auto dayPath = getDayPath(todoDir_, startup)) lists.push_back(*dayPath);
+    settleLeftovers(lists);
+  }
+
   auto main = getMainList(todoDir_);
   if (!main) return main.error();
   main_.file = SharedListFile(Side::Main, *main);
@@ -237,15 +257,6 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   changed(Side::Day);
   changed(Side::Main);
 
-  // A run that was killed while saving may have left its temporary files behind; those of
-  // another run's saves under way are left to it. Earlier versions kept a lock file beside
-  // each list; the folder itself is the lock now.
-  for (const std::string& dir : {TempFileDirectory(main_.file.path()),
-                                 TempFileDirectory(day_.file.path())}) {
-    (void)tasks::RemoveStaleTempFiles(dir, lockDir_);
-    tasks::RemoveOldLockFiles(dir);
-  }
-  tasks::RemoveOldLockFiles(tasks::DirName(day_.file.path()));
 
   // Only now that both files read cleanly may the main list be written: a day-list task
   // without a twin gets one.
@@ -270,6 +281,50 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   rebuildLinks();
   if (links.unlinked.empty()) return {};
   return saveChanged(Side::Main);
+}
+
+void Todos::settleLeftovers(const std::vector<std::string>& lists) {
+  const auto now = Now();
+  std::vector<std::string> dirs;
+  auto addDir = [&dirs](std::string dir) {
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+  };
+  for (const std::string& path : lists) {
+    const Side side = path == lists.front() ? Side::Main : Side::Day;
+    const std::string name = tasks::EscapeControls(tasks::BaseName(path));
+    auto finished = tasks::FinishInterruptedSave(path, lockDir_, now);
+    if (!finished) {
+      report(StoreEvent::Kind::SaveFailed, side,
+             "a save cut short could not be finished: " + finished.error().message);
+    } else if (finished->finished) {
+      report(StoreEvent::Kind::Notice, side, name + ": a save cut short was finished");
+    } else if (!finished->keptAs.empty()) {
+      report(StoreEvent::Kind::Conflict, side,
+             name + " changed since a save was cut short; that save is kept as " +
+                 tasks::EscapeControls(tasks::BaseName(finished->keptAs)));
+    }
+    // Temporary files lie beside the file the links lead to; a copy made across file
+    // systems is written beside the list's own name.
+    addDir(TempFileDirectory(path));
+    addDir(tasks::DirName(path));
+  }
+  for (const std::string& dir : dirs) {
+    tasks::SettledTempFiles settled = tasks::SettleStaleTempFiles(dir, lockDir_, now);
+    for (const std::string& kept : settled.kept) {
+      report(StoreEvent::Kind::Conflict, Side::Main,
+             "a save cut short left a version behind; it is kept as " +
+                 tasks::EscapeControls(tasks::BaseName(kept)));
+    }
+    if (!settled.status) {
+      report(StoreEvent::Kind::SaveFailed, Side::Main,
+             "what a save cut short left could not be settled: " + settled.status.error().message);
+    }
+    tasks::RemoveOldLockFiles(dir);
+  }
+}
+
+std::vector<StoreEvent> Todos::TakeUnshownEvents() {
+  return std::exchange(unshown_, {});
 }
 
 std::optional<int64_t> Todos::TwinOf(Side side, int64_t id) const {

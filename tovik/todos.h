@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "tasks/task_change.h"
 #include "tasks/task_list.h"
 #include "tasks/save_lock.h"
+#include "tasks/signal_deferral.h"
 #include "tovik/shared_list_file.h"
 #include "tovik/store_event.h"
 #include "tovik/twin_links.h"
@@ -76,6 +78,10 @@ class Todos {
   // of `startup` for the whole run.
   tasks::Status LoadLists(
       std::chrono::system_clock::time_point startup = std::chrono::system_clock::now());
+
+  // What happened while no one was told (OnChange unset): the start-up's notices, such as a
+  // save cut short that was finished, or a version a killed save left that was kept.
+  std::vector<StoreEvent> TakeUnshownEvents();
 
   // The directory named on the command line, or empty.
   const std::string& TodoDir() const { return todoDir_; }
@@ -245,6 +251,9 @@ class Todos {
   // The outermost command begins and ends.
   void beginCommand();
   void endCommand();
+  // Finishes the saves of these lists that a crash or a kill cut short, and settles what
+  // they left in their folders (start-up, before the lists are read).
+  void settleLeftovers(const std::vector<std::string>& lists);
   // Takes in another program's version of the day list (in a save of the main list).
   void takeDayList();
   // Another program's changes of main tasks, carried to their day twins.
@@ -263,6 +272,7 @@ class Todos {
   // whatever other tasks share its description (see LinkTwins).
   LinkMap copiedFrom_;
   StoreChange pending_;  // what the command under way did so far
+  std::vector<StoreEvent> unshown_;
   int commandDepth_ = 0;
   // Why a save of the command under way failed: it is then taken back.
   std::optional<std::pair<Side, std::string>> saveFailure_;
@@ -270,6 +280,9 @@ class Todos {
   // makes them backward), to take it back.
   std::vector<std::pair<ListEdit, bool>> applied_;
   std::optional<tasks::SaveLock> lock_;    // held from the command's first save to its end
+  // The signals that end the program wait while a command runs: a hang-up never cuts a
+  // save, or a command's two saves, in two (SIGKILL can: see settleLeftovers).
+  std::unique_ptr<tasks::EndingSignalsHeld> signalsHeld_;
   std::optional<HistoryEntry> recording_;  // the edits of the command under way
   std::vector<HistoryEntry> undoable_;     // oldest first
   std::vector<HistoryEntry> redoable_;     // the last undone last

@@ -77,6 +77,9 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos, Clock clock)
   app_->EnableMouse(true);
 
   todos_.OnChange = [this](const tovik::StoreChange& change) { StoreChanged(change); };
+  // What the start-up did to the files (a save cut short finished, a version kept).
+  for (const tovik::StoreEvent& event : todos_.TakeUnshownEvents()) status_.OnStoreEvent(event);
+  ShowStatus();
   // Completions and conflict copies are dated by the same clock as the screen.
   todos_.Now = clock_.wall;
   app_->SetTicker(kTickInterval, [this] { return Tick(); });

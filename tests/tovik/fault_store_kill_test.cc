@@ -1,8 +1,10 @@
 // The store killed at random moments: a child process loads both lists and ticks a task on
 // each list on and off, every change written at once, while the test kills it with SIGKILL
 // after a random short delay. Whenever the kill lands, each file must be one of the
-// versions the store writes, whole, and both must load again; the clean-up done at
-// start-up must leave no temporary file behind.
+// versions the store writes, whole, and both must load again; the next start settles what
+// a save cut short left: no temporary file stays, and each one kept as a conflict copy holds
+// a version the store wrote (the one a save replaced) or the start of one (the save's own
+// content, cut short).
 //
 // TVK_KILL_ROUNDS sets the number of kills (the long form is TVK_KILL_ROUNDS=1000).
 
@@ -18,6 +20,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "tasks/file_replace.h"
 #include "tasks/list_file.h"
@@ -145,6 +148,7 @@ TEST_F(StoreKillTest, BothFilesStayWholeAndLoadable) {
                               (std::chrono::steady_clock::now() - start) / 10),
                           std::chrono::microseconds(50));
   }
+  // That child, too, was killed where it stood: the start below settles it.
 
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("random seed " + std::to_string(seed));
@@ -152,6 +156,32 @@ TEST_F(StoreKillTest, BothFilesStayWholeAndLoadable) {
   std::uniform_int_distribution<int64_t> delayUs(0, 3 * changeTime.count());
   std::uniform_int_distribution<int64_t> earlyDelayUs(0, 2000);
   int tempFilesLeft = 0;
+  int copiesKept = 0;
+  // A start's settling of what a killed save left: conflict copies only, each holding a
+  // version the store wrote or the start of one; they are counted and cleared away.
+  auto settle = [&] {
+    {
+      Todos next(dir_);
+      ASSERT_TRUE(next.LoadLists(kStartup).ok());
+      logs_.clear();  // the kept copies are told, as they should be
+    }
+    for (const auto& [folder, listName, versions] :
+         {std::tuple{dir_, std::string("todo.txt"), &mainVersions_},
+          std::tuple{dayDir, dayName, &dayVersions_}}) {
+      for (const std::string& name : SortedNames(folder)) {
+        if (name == listName || name == "exec") continue;
+        ASSERT_TRUE(name.starts_with(listName + ".conflict-")) << name << " left in " << folder;
+        const std::optional<std::string> kept = ReadFile(JoinPath(folder, name));
+        ASSERT_TRUE(kept.has_value());
+        bool known = false;
+        for (const std::string& version : *versions) known = known || version.starts_with(*kept);
+        ASSERT_TRUE(known) << name << ": " << Describe(kept);
+        ++copiesKept;
+        std::filesystem::remove(JoinPath(folder, name));
+      }
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(settle());
 
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("kill " + std::to_string(round + 1) + " of " + std::to_string(rounds));
@@ -190,17 +220,16 @@ TEST_F(StoreKillTest, BothFilesStayWholeAndLoadable) {
     ASSERT_TRUE(tasks::ReadListFile(DayPath()).ok());
 
     tempFilesLeft += int(SortedNames(dir_).size() - 2 + SortedNames(dayDir).size() - 1);
-    ASSERT_TRUE(tasks::RemoveStaleTempFiles(dir_, dir_).ok());
-    ASSERT_TRUE(tasks::RemoveStaleTempFiles(dayDir, dir_).ok());
-    ASSERT_THAT(SortedNames(dir_), ElementsAre("exec", "todo.txt"));
-    ASSERT_THAT(SortedNames(dayDir), ElementsAre(dayName));
+    ASSERT_NO_FATAL_FAILURE(settle());
   }
 
   Todos todos(dir_);
   EXPECT_TRUE(todos.LoadLists(kStartup).ok());
   EXPECT_THAT(logs_, ::testing::IsEmpty());
-  std::printf("[ kills    ] %d kills, changes of %lld us on average; %d temporary files left\n",
-              rounds, static_cast<long long>(changeTime.count()), tempFilesLeft);
+  std::printf(
+      "[ kills    ] %d kills, changes of %lld us on average; %d temporary files left, %d kept "
+      "as conflict copies at the next start\n",
+      rounds, static_cast<long long>(changeTime.count()), tempFilesLeft, copiesKept);
 }
 
 }  // namespace
