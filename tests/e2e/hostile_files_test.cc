@@ -1,7 +1,7 @@
 // Lists that are not regular files, with the real program: a FIFO or a device in a list's
 // place at start-up stops it at once with a message that says which file and what it is;
 // a FIFO renamed over the list while it runs is told on the status line, while the program
-// keeps answering keys and quits on q.
+// keeps answering keys (refusing changes) and quits on q.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Session, AFifoRenamedOverTheListIsToldAndTheProgramGoesOn) {
-  Start("alpha\nbravo\n", "");
+  // Wide enough for the whole refusal with the temporary directory's path in it.
+  Start("alpha\nbravo\n", "", 200, 24);
   const std::string fifo = (dir_ / "pipe").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(std::rename(fifo.c_str(), (dir_ / "todo.txt").c_str()), 0);
@@ -84,11 +85,13 @@ TEST_F(Session, AFifoRenamedOverTheListIsToldAndTheProgramGoesOn) {
   ASSERT_TRUE(term_->WaitSettled());
   EXPECT_NE(Row(kStatusRow).find("not reloaded: "), std::string::npos) << Row(kStatusRow);
 
-  // Keys still work; a change is refused rather than written into the pipe.
+  // Keys still work; a change is refused and taken back rather than written into the pipe.
   Keys("jx");
-  EXPECT_NE(Row(kStatusRow).find("not saved: mend it first: "), std::string::npos)
-      << Row(kStatusRow);
-  EXPECT_NE(Row(kFirstMainRow + 1).find("✓"), std::string::npos) << term_->ScreenText();
+  const std::string refused = Row(kStatusRow);
+  EXPECT_NE(refused.find("not saved: mend it first: "), std::string::npos) << refused;
+  EXPECT_NE(refused.find(told + "; nothing changed"), std::string::npos) << refused;
+  EXPECT_EQ(Row(kFirstMainRow + 1).find("✓"), std::string::npos) << term_->ScreenText();
+  EXPECT_NE(Row(kFirstMainRow + 1).find("bravo"), std::string::npos) << term_->ScreenText();
   struct stat info {};
   ASSERT_EQ(::lstat((dir_ / "todo.txt").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));

@@ -217,9 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A version that does not read: its error stays on screen, the lists and the file stay as
-// they are (a key's change waits in memory), and once another program mends it the mended
-// version is merged with what waited.
-class BrokenVersion : public OtherPrograms {};
+// they are (a key pressed meanwhile is refused, not kept to be merged later), and once
+// another program mends it the mended version is taken in. The next key saves itself onto
+// the mended version.
+class BrokenVersion : public OtherPrograms {
+ protected:
+  bool TickShown() const { return ListsShow("✓"); }
+};
 
 TEST_P(BrokenVersion, ErrorUntilMendedThenMerged) {
   Start(kBefore, "");
@@ -233,47 +237,63 @@ TEST_P(BrokenVersion, ErrorUntilMendedThenMerged) {
   EXPECT_TRUE(ErrorShown("todo.txt:3: ")) << term_->ScreenText();
   EXPECT_EQ(MainFile(), broken);
   EXPECT_TRUE(Shows({"alpha", "bravo", "charlie"}, {"india"})) << term_->ScreenText();
+  EXPECT_FALSE(TickShown()) << term_->ScreenText();
 
   const std::string mended = "alpha\nbravo\njuliet\n";
   RenameOver(MainPath(), mended);
-  ExpectMerged(mended);
+  EXPECT_TRUE(term_->WaitFor([&] { return Shows({"juliet"}, {"charlie"}); },
+                             "the mended version on screen", kOnScreenWithin))
+      << term_->ScreenText();
+  ASSERT_TRUE(term_->WaitSettled());
+  EXPECT_EQ(MainFile(), mended);
+  EXPECT_FALSE(TickShown()) << term_->ScreenText();
   EXPECT_EQ(Row(kStatusRow).find("todo.txt:3: "), std::string::npos) << Row(kStatusRow);
+  EXPECT_NE(CellAt(2, kStatusRow).bg, kErrorBg);
+  EXPECT_TRUE(ConflictCopies().empty());
+
+  Keys("x");
+  EXPECT_EQ(MainFile(), Ticked(mended));
+  EXPECT_NE(Row(kFirstMainRow).find("✓"), std::string::npos) << term_->ScreenText();
   EXPECT_FALSE(term_->exited());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Mending, BrokenVersion,
-    ::testing::Values(Scenario{"Alone", nullptr, {"juliet"}, {"charlie"}, false},
-                      Scenario{"WithKey", nullptr, {"juliet"}, {"charlie"}, true}),
+    ::testing::Values(Scenario{"Alone", nullptr, {}, {}, false},
+                      Scenario{"WithKey", nullptr, {}, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A key pressed while the error is shown changes the list in memory only; nothing is
-// written over the broken version, and the mended version is merged with it as soon as it
-// comes.
+// A key pressed while the error is shown is refused and taken back: nothing is written over
+// the broken version, nothing waits in memory, and the mended version is taken in as it is.
 TEST_F(Session, KeysWhileABrokenVersionIsShownWriteNothingUntilItIsMended) {
-  Start(kBefore, "");
+  Start(kBefore, "", 200, 24);
   const std::string broken = "alpha\nbravo\nindia " + std::string(70000, 'x') + "\n";
   RenameOver(dir_ / "todo.txt", broken);
   ASSERT_TRUE(term_->WaitForText("todo.txt:3: ", kOnScreenWithin));
   Keys("x");
-  EXPECT_TRUE(Row(kStatusRow).starts_with("╚ not saved: ")) << Row(kStatusRow);
-  EXPECT_NE(Row(kStatusRow).find("not saved: mend it first: "), std::string::npos)
-      << Row(kStatusRow);
+  const std::string refused = Row(kStatusRow);
+  EXPECT_TRUE(refused.starts_with("╚ not saved: mend it first: ")) << refused;
+  EXPECT_NE(refused.find("todo.txt:3: line too long"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("; nothing changed"), std::string::npos) << refused;
   EXPECT_EQ(CellAt(2, kStatusRow).bg, kErrorBg);
-  EXPECT_NE(Row(kFirstMainRow).find("✓"), std::string::npos) << term_->ScreenText();
+  EXPECT_EQ(Row(kFirstMainRow).find("✓"), std::string::npos) << term_->ScreenText();
   EXPECT_EQ(MainFile(), broken);
+  // Nothing to undo: the key did nothing.
+  Keys("u");
+  EXPECT_NE(Row(kStatusRow).find("nothing to undo"), std::string::npos) << Row(kStatusRow);
 
   const std::string mended = "alpha\nbravo\njuliet\n";
   RenameOver(dir_ / "todo.txt", mended);
   EXPECT_TRUE(term_->WaitForText("juliet", kOnScreenWithin));
   ASSERT_TRUE(term_->WaitSettled());
-  EXPECT_EQ(MainFile(), "x alpha\nbravo\njuliet\n");
-  EXPECT_NE(Row(kFirstMainRow).find("✓"), std::string::npos) << term_->ScreenText();
+  EXPECT_EQ(MainFile(), mended);
+  EXPECT_EQ(Row(kFirstMainRow).find("✓"), std::string::npos) << term_->ScreenText();
   EXPECT_NE(Row(kStatusRow).find("changed by another program"), std::string::npos)
       << Row(kStatusRow);
   EXPECT_NE(CellAt(2, kStatusRow).bg, kErrorBg);
   Keys("x");
-  EXPECT_EQ(MainFile(), mended);
+  EXPECT_EQ(MainFile(), "x alpha\nbravo\njuliet\n");
+  EXPECT_NE(Row(kFirstMainRow).find("✓"), std::string::npos) << term_->ScreenText();
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("todo.txt.conflict-"))
         << entry.path();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -58,6 +59,28 @@ std::vector<std::string> Session::Screen() const {
   std::vector<std::string> rows;
   for (int y = 0; y < term_->rows(); ++y) rows.push_back(Row(y));
   return rows;
+}
+
+bool Session::ListsShow(std::string_view text) const {
+  for (int y = 0; y < term_->rows(); ++y) {
+    const std::string row = Row(y);
+    if (!row.starts_with("│") && !row.starts_with("║")) continue;  // a border
+    // A pane's row runs from its left border to the next frame character: its right
+    // border, or the left side of a prompt over it.
+    size_t end = row.size();
+    for (std::string_view frame : {"│", "║", "┌", "└"}) {
+      end = std::min(end, row.find(frame, 1));
+    }
+    if (std::string_view(row).substr(0, end).find(text) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+bool Session::PromptShows(std::string_view text, std::string_view footer) const {
+  // The field begins right after the prompt's left border; its bottom border is below.
+  const auto field = term_->Find("│" + std::string(text));
+  return field && field->second + 1 < term_->rows() &&
+         Row(field->second + 1).find(footer) != std::string::npos;
 }
 
 std::vector<int> Session::SelectedRows() const {

@@ -120,6 +120,10 @@ class Session : public ::testing::Test {
   }
 
   std::string Row(int y) const { return term_->RowText(y); }
+  // Whether a pane shows the text: a row of a list, not a prompt drawn over it.
+  bool ListsShow(std::string_view text) const;
+  // Whether a prompt is open with the text in its field and the words on its bottom border.
+  bool PromptShows(std::string_view text, std::string_view footer) const;
   // Every row's text, top to bottom.
   std::vector<std::string> Screen() const;
   // The rows drawn as selected, top to bottom: those whose cells between the side borders

@@ -1,7 +1,7 @@
-// Saves that fail, for real, in the real program: the reason is shown with the file over
-// the main pane's bottom border in the error colour, the change stays on screen, the file
-// keeps its old content, and once the cause is gone the next command saves everything and
-// the error goes.
+// Saves that fail, for real, in the real program: the command is taken back, so the screen
+// shows what the file holds; the reason is shown with the file over the main pane's bottom
+// border in the error colour, followed by "nothing changed"; text typed into the prompt
+// stays there; and once the cause is gone the next command saves itself and nothing else.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,26 +71,45 @@ TEST_F(VisibleErrors, FileSizeLimit) {
       "a long task that takes up most of the room under the limit, on purpose\n"
       "charlie\n";
   ASSERT_NO_FATAL_FAILURE(WriteLists(before));
-  const size_t limit = before.size() + 20;
+  // Not even a tick fits.
+  const size_t limit = before.size() + 1;
   Launch({"/usr/bin/prlimit", "--fsize=" + std::to_string(limit), TVK_BINARY, dir_.string()}, kCols,
          kRows);
   ASSERT_TRUE(term_->WaitSettled());
   ASSERT_TRUE(MainPaneHas("a long task")) << term_->ScreenText();
 
+  const std::string typed = "a new task that does not fit under the limit";
   Keys("n");
-  Keys("a new task that does not fit under the limit<ret>");
-  ExpectSaveError("todo.txt", "file too large");
-  EXPECT_TRUE(MainPaneHas("a new task that does not fit")) << term_->ScreenText();
+  Keys(typed + "<ret>");
+  ExpectSaveError("todo.txt", "file too large; nothing changed");
+  EXPECT_TRUE(PromptShows(typed, "file too large")) << term_->ScreenText();
+  EXPECT_FALSE(ListsShow("a new task")) << term_->ScreenText();
   EXPECT_EQ(MainFile(), before);
+  // Enter tries again, with the same outcome.
+  Keys("<ret>");
+  ExpectSaveError("todo.txt", "file too large; nothing changed");
+  EXPECT_TRUE(PromptShows(typed, "file too large")) << term_->ScreenText();
+  Keys("<esc>");
+  EXPECT_FALSE(term_->Find(typed)) << term_->ScreenText();
 
-  // Another change that still does not fit: still the error, still the old file.
   Keys("x");
-  ExpectSaveError("todo.txt", "file too large");
+  ExpectSaveError("todo.txt", "file too large; nothing changed");
+  EXPECT_FALSE(ListsShow("✓")) << term_->ScreenText();
   EXPECT_EQ(MainFile(), before);
+  // Taken back, not waiting: the next key ends the notice, and undo finds nothing.
+  Keys("u");
+  EXPECT_NE(Row(kStatusRow).find("nothing to undo"), std::string::npos) << Row(kStatusRow);
 
-  // Removing the long task makes room: both earlier changes go with this save.
+  // Removing the long task makes room: that command saves itself and nothing else.
   Keys("jD");
-  EXPECT_EQ(MainFile(), "x alpha\ncharlie\na new task that does not fit under the limit\n");
+  EXPECT_EQ(MainFile(), "alpha\ncharlie\n");
+  ExpectNoError();
+  Keys("kx");
+  EXPECT_EQ(MainFile(), "x alpha\ncharlie\n");
+  Keys("n");
+  Keys(typed + "<ret>");
+  EXPECT_EQ(MainFile(), "x alpha\ncharlie\n" + typed + "\n");
+  EXPECT_TRUE(MainPaneHas(typed)) << term_->ScreenText();
   ExpectNoError();
   // exec/ and todo.txt: no lock file either.
   EXPECT_TRUE(std::vector<fs::path>(fs::directory_iterator(dir_), {}).size() == 2u)
@@ -106,13 +125,14 @@ struct ReadOnlyCase {
   mode_t mainMode;                 // todo.txt's permission bits
   std::vector<const char*> steps;  // the change
   const char* where;               // the file the error names
+  const char* notShown;            // what the change would have put on screen
+  const char* typed;               // text left in the prompt; nullptr: none was opened
+  const char* again;               // the change tried again, still refused
   const char* madeWritable;        // what the test then opens up
   mode_t mode;                     // and how
   const char* nextKeys;            // the next command
   const char* mainAfter;
   const char* dayAfter;  // nullptr: no day list file
-  int changedRow;        // where the change shows although it is not saved
-  const char* onScreen;
 };
 
 void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
@@ -140,17 +160,19 @@ TEST_P(ReadOnly, ErrorUntilWritableThenEverythingSaved) {
   ASSERT_TRUE(term_->WaitSettled());
   ASSERT_TRUE(MainPaneHas("charlie")) << term_->ScreenText();
 
-  for (const char* step : c.steps) Keys(step);
-  ExpectSaveError(c.where, "permission denied");
-  EXPECT_NE(Row(c.changedRow).find(c.onScreen), std::string::npos) << term_->ScreenText();
-  if (c.dayAfter) {
-    EXPECT_FALSE(DayExists());
-  } else {
+  auto expectRefused = [&] {
+    ExpectSaveError(c.where, "permission denied; nothing changed");
+    EXPECT_FALSE(ListsShow(c.notShown)) << term_->ScreenText();
+    if (c.typed) {
+      EXPECT_TRUE(PromptShows(c.typed, "permission denied")) << term_->ScreenText();
+    }
     EXPECT_EQ(MainFile(), before);
-  }
-  // The error outlives the next key (one that does nothing) while the list is not saved.
-  Keys("Q");
-  ExpectSaveError(c.where, "permission denied");
+    EXPECT_FALSE(DayExists());
+  };
+  for (const char* step : c.steps) Keys(step);
+  expectRefused();
+  Keys(c.again);
+  expectRefused();
 
   ASSERT_EQ(::chmod((dir_ / c.madeWritable).c_str(), c.mode), 0);
   Keys(c.nextKeys);
@@ -161,37 +183,22 @@ TEST_P(ReadOnly, ErrorUntilWritableThenEverythingSaved) {
     EXPECT_FALSE(DayExists());
   }
   ExpectNoError();
+  EXPECT_FALSE(term_->Find("permission denied")) << term_->ScreenText();
   ExpectQuitBy("q");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ReadOnly,
     ::testing::Values(
-        // Written in place once the file may be written (its directory stays read-only).
-        ReadOnlyCase{"ExistingFile",
-                     0444,
-                     {"x"},
-                     "todo.txt",
-                     "todo.txt",
-                     0666,
-                     "jx",
-                     "x alpha\nx bravo\ncharlie\n",
-                     nullptr,
-                     9,
-                     "✓"},
+        // Written in place once the file may be written (its directory stays read-only). The
+        // tick refused before is not saved with the next one.
+        ReadOnlyCase{"ExistingFile", 0444, {"x"}, "todo.txt", "✓", nullptr, "x", "todo.txt", 0666,
+                     "jx", "alpha\nx bravo\ncharlie\n", nullptr},
         // A new day-list task: todo.txt may be written, but the day list is a new file in a
-        // directory that does not let it be made.
-        ReadOnlyCase{"NewFileInDirectory",
-                     0666,
-                     {"<tab>n", "new today<ret>"},
-                     "/exec/",
-                     "exec",
-                     0777,
-                     " ",
-                     "alpha\nbravo\ncharlie\nnew today\n",
-                     "new today\nalpha\n",
-                     1,
-                     "new today"}),
+        // directory that does not let it be made. Enter tries the typed text again.
+        ReadOnlyCase{"NewFileInDirectory", 0666, {"<tab>n", "new today<ret>"}, "/exec/",
+                     "new today", "new today", "<ret>", "exec", 0777, "<ret>",
+                     "alpha\nbravo\ncharlie\nnew today\n", "new today\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
