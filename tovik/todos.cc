@@ -47,9 +47,12 @@ tasks::Status CheckLine(const TodoTask& task, const TodoTaskList& list) {
   }
   const tasks::LineEnd end = task.End == tasks::LineEnd::Unset ? list.NewLineEnd : task.End;
   // The reader counts a carriage return before the line feed as part of the line.
-  if (line.size() + (end == tasks::LineEnd::CrLf ? 1 : 0) > tasks::kMaxLineBytes) {
-    return Error{"the task is too long: a line holds at most " +
-                 std::to_string(tasks::kMaxLineBytes) + " bytes"};
+  const std::string most = "a line holds at most " + std::to_string(tasks::kMaxLineBytes) + " bytes";
+  if (line.size() > tasks::kMaxLineBytes) return Error{"the task is too long: " + most};
+  if (end == tasks::LineEnd::CrLf && line.size() == tasks::kMaxLineBytes) {
+    // It fits elsewhere, so say why it does not fit here.
+    return Error{"the task is too long for a list with CR LF line ends: " + most +
+                 ", the CR included"};
   }
   const std::string_view trimmed = tasks::TrimLine(line);
   if (trimmed.empty()) return Error{"the task is empty"};

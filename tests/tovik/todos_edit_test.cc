@@ -667,7 +667,11 @@ TEST_F(FailedWrite, ACopyWhoseLineWouldNotReadBackIsRefused) {
   const std::string longest(tasks::kMaxLineBytes, 'x');
   Seed(longest + "\n", "first\r\n");
   Todos todos = LoadAndAge();
-  EXPECT_FALSE(todos.CopyToDay(1).ok());
+  auto copied = todos.CopyToDay(1);
+  ASSERT_FALSE(copied.ok());
+  EXPECT_EQ(copied.error().message,
+            "the task is too long for a list with CR LF line ends: a line holds at most 65535 "
+            "bytes, the CR included");
   EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("first"));
   EXPECT_FALSE(WasWritten(DayPath()));
 
