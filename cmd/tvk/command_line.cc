@@ -9,6 +9,7 @@
 
 #include "cmd/tvk/startup.h"
 #include "tasks/file_ops.h"
+#include "tasks/quote_bytes.h"
 #include "tasks/result.h"
 #include "tovik/locations.h"
 #include "tovik/logger.h"
@@ -20,20 +21,21 @@ namespace {
 
 struct BoolOption {
   std::string_view name;
+  std::string_view longName;  // the same option, as most programs spell it
   std::string_view help;
 };
 
 // The program's options, in the order of their values in ParsedOptions.
 constexpr std::array<BoolOption, 2> kOptions = {{
-    {"v", "print version and exit"},
-    {"h", "print help and exit"},
+    {"v", "version", "print version and exit"},
+    {"h", "help", "print help and exit"},
 }};
 constexpr size_t kVersionOption = 0;
 constexpr size_t kHelpOption = 1;
 
 std::optional<size_t> FindOption(std::string_view name) {
   for (size_t i = 0; i < kOptions.size(); ++i) {
-    if (kOptions[i].name == name) return i;
+    if (kOptions[i].name == name || kOptions[i].longName == name) return i;
   }
   return std::nullopt;
 }
@@ -51,7 +53,8 @@ CommandLineStop Misuse(std::string message) {
   return CommandLineStop{2, std::move(message)};
 }
 
-// One line per option in the order of the names: two blanks, the dashed name, a tab, the help.
+// One line per option in the order of the names: two blanks, the short and the long name, a
+// tab, the help.
 std::string OptionListing() {
   std::array<BoolOption, kOptions.size()> sorted = kOptions;
   std::ranges::sort(sorted, {}, &BoolOption::name);
@@ -59,6 +62,8 @@ std::string OptionListing() {
   for (const BoolOption& option : sorted) {
     listing += "  -";
     listing += option.name;
+    listing += ", --";
+    listing += option.longName;
     listing += '\t';
     listing += option.help;
     listing += '\n';
@@ -90,7 +95,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     }
     std::string_view name = std::string_view(arg).substr(dashes);
     if (name.empty() || name[0] == '-' || name[0] == '=') {
-      return Misuse("bad flag syntax: " + arg);
+      return Misuse("bad flag syntax: " + tasks::EscapeControls(arg));
     }
     ++next;
     std::optional<std::string_view> value;
@@ -99,10 +104,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
       name = name.substr(0, equals);
     }
     const std::optional<size_t> option = FindOption(name);
-    if (!option) {
-      if (name == "help") return CommandLineStop{0, ""};
-      return Misuse("flag provided but not defined: -" + std::string(name));
-    }
+    // The message stays one line, whatever the argument holds.
+    if (!option) return Misuse("flag provided but not defined: -" + tasks::EscapeControls(name));
     bool on = true;
     if (value) {
       const std::optional<bool> truth = ParseTruthWord(*value);
@@ -115,6 +118,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     values[*option] = on;
   }
 
+  // One directory at most: a second one would otherwise be dropped without a word.
+  if (args.size() - next > 1) {
+    return Misuse("unexpected argument after TODO_DIR: " + tovik::Quote(args[next + 1]));
+  }
   CommandLineOptions options;
   options.showVersion = values[kVersionOption];
   options.showHelp = values[kHelpOption];
@@ -128,7 +135,7 @@ std::string UsageOpening(std::string_view programName) {
   opening +=
       " [options] [TODO_DIR]\n"
       "\n"
-      "TODO_DIR (optional) should contain a 'todo.txt' file, and executive lists will\n"
+      "TODO_DIR (optional) should contain a 'todo.txt' file, and the day lists will\n"
       "be put in an 'exec/' directory in TODO_DIR. If not specified on the command line\n"
       "the TODO_DIR environment variable will be used. If that's not set it will default\n";
   return opening;
@@ -152,14 +159,17 @@ std::string UsageText(std::string_view programName, std::string_view todoDir) {
 int PrintUsage(std::string_view programName, std::string_view message, int exitStatus) {
   std::string text(message);
   if (!text.empty()) text += '\n';
+  // Usage that was asked for is the program's output (so that it can be paged); after a
+  // mistake it explains the error, beside it.
+  const int fd = exitStatus == 0 ? STDOUT_FILENO : STDERR_FILENO;
   // Never the command line's directory: the usage shows what the environment resolves to.
   const tasks::Result<std::string> todoDir = tovik::GetMainDir("");
   if (!todoDir) {
-    WriteOut(STDERR_FILENO, text + UsageOpening(programName));
+    WriteOut(fd, text + UsageOpening(programName));
     tovik::Log(todoDir.error().message);
     return 1;
   }
-  WriteOut(STDERR_FILENO, text + UsageText(programName, *todoDir));
+  WriteOut(fd, text + UsageText(programName, *todoDir));
   return exitStatus;
 }
 

@@ -138,8 +138,12 @@ class CommandLineBinaryTest : public testing::Test {
 };
 
 TEST_F(CommandLineBinaryTest, VersionGoesToStandardOutputAndTouchesNoDirectory) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-v"}, {"--v"}, {"-v", "-h"}, {"-h", "-v=1", "dir"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-v"},
+                                               {"--v"},
+                                               {"--version"},
+                                               {"-v", "-h"},
+                                               {"--help", "--version"},
+                                               {"-h", "-v=1", "dir"}}) {
     const ProgramRun run = Tvk(args);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out, "v0.3.1\n");
@@ -149,11 +153,14 @@ TEST_F(CommandLineBinaryTest, VersionGoesToStandardOutputAndTouchesNoDirectory) 
   EXPECT_FALSE(fs::exists(tmp_ + "/dir"));
 }
 
+// Usage that was asked for goes to standard output, so that `tvk -h | less` shows it.
 TEST_F(CommandLineBinaryTest, HelpShowsUsageWithTheDefaultDirectoryAndCreatesIt) {
-  const ProgramRun run = Tvk({"-h"});
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, Usage(home_ + "/.todo"));
+  for (const std::string help : {"-h", "--help", "-help", "--h"}) {
+    const ProgramRun run = Tvk({help});
+    EXPECT_EQ(run.exitStatus, 0) << help;
+    EXPECT_EQ(run.out, Usage(home_ + "/.todo")) << help;
+    EXPECT_EQ(run.err, "") << help;
+  }
   struct stat info {};
   ASSERT_EQ(stat((home_ + "/.todo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -164,7 +171,7 @@ TEST_F(CommandLineBinaryTest, HelpShowsTheEnvironmentsDirectoryNotTheArgument) {
   const std::string envDir = tmp_ + "/from-env";
   const ProgramRun run = Tvk({"-h", tmp_ + "/from-arg"}, {"HOME=" + home_, "TODO_DIR=" + envDir});
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.err, Usage(envDir));
+  EXPECT_EQ(run.out, Usage(envDir));
   EXPECT_TRUE(fs::is_directory(envDir));
   EXPECT_FALSE(fs::exists(tmp_ + "/from-arg"));
 }
@@ -173,35 +180,39 @@ TEST_F(CommandLineBinaryTest, DirectoryInUsageIsQuoted) {
   const std::string envDir = tmp_ + "/odd\"name\twith tab";
   const ProgramRun run = Tvk({"-h"}, {"TODO_DIR=" + envDir});
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_THAT(run.err, testing::HasSubstr("TODO_DIR is currently " + tovik::Quote(envDir) + "\n"));
-  EXPECT_THAT(run.err, testing::HasSubstr("/odd\\\"name\\twith tab\"\n"));
+  EXPECT_THAT(run.out, testing::HasSubstr("TODO_DIR is currently " + tovik::Quote(envDir) + "\n"));
+  EXPECT_THAT(run.out, testing::HasSubstr("/odd\\\"name\\twith tab\"\n"));
 }
 
 TEST_F(CommandLineBinaryTest, UsageNamesTheProgramAsInvoked) {
   const ProgramRun run = TvkAs("./some/where/tvk", {"--help"}, {"HOME=" + home_});
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.err, Usage(home_ + "/.todo", "./some/where/tvk"));
+  EXPECT_EQ(run.out, Usage(home_ + "/.todo", "./some/where/tvk"));
 }
 
+// A mistake is one line on standard error, then the usage there too, and status 2; the
+// program starts on no directory.
 TEST_F(CommandLineBinaryTest, CommandLineErrorsPrintTheProblemAndUsage) {
   const struct {
     std::vector<std::string> args;
-    int exitStatus;
     std::string message;
   } cases[] = {
-      {{"-help"}, 0, ""},
-      {{"-x"}, 2, "flag provided but not defined: -x\n"},
-      {{"-v", "--nope=1"}, 2, "flag provided but not defined: -nope\n"},
-      {{"---x"}, 2, "bad flag syntax: ---x\n"},
-      {{"-=x"}, 2, "bad flag syntax: -=x\n"},
-      {{"-v=maybe"}, 2, "invalid boolean value \"maybe\" for -v: parse error\n"},
+      {{"-x"}, "flag provided but not defined: -x\n"},
+      {{"-v", "--nope=1"}, "flag provided but not defined: -nope\n"},
+      {{"---x"}, "bad flag syntax: ---x\n"},
+      {{"-=x"}, "bad flag syntax: -=x\n"},
+      {{"-v=maybe"}, "invalid boolean value \"maybe\" for -v: parse error\n"},
+      {{"--help=maybe"}, "invalid boolean value \"maybe\" for -help: parse error\n"},
+      {{"dir", "other"}, "unexpected argument after TODO_DIR: \"other\"\n"},
+      {{"dir", "-v"}, "unexpected argument after TODO_DIR: \"-v\"\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = Tvk(c.args);
-    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.args[0];
+    EXPECT_EQ(run.exitStatus, 2) << c.args[0];
     EXPECT_EQ(run.out, "") << c.args[0];
     EXPECT_EQ(run.err, c.message + Usage(home_ + "/.todo")) << c.args[0];
   }
+  EXPECT_FALSE(fs::exists(tmp_ + "/dir"));
 }
 
 TEST_F(CommandLineBinaryTest, UnusableDirectoryStopsTheUsageAfterItsFifthLine) {
@@ -210,7 +221,7 @@ TEST_F(CommandLineBinaryTest, UnusableDirectoryStopsTheUsageAfterItsFifthLine) {
     std::string name;
     std::vector<std::string> args;
     std::vector<std::string> env;
-    std::string before;
+    std::string before;  // on standard error, before the usage; none: the usage was asked for
     std::string fatal;
   } cases[] = {
       {"NoHome", {"-h"}, {"PATH=/usr/bin"}, "", "\\$HOME is not defined"},
@@ -235,8 +246,9 @@ TEST_F(CommandLineBinaryTest, UnusableDirectoryStopsTheUsageAfterItsFifthLine) {
     SCOPED_TRACE(c.name);
     const ProgramRun run = Tvk(c.args, c.env);
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, "");
-    const std::string head = c.before + UsageOpening("tvk");
+    const bool asked = c.before.empty();
+    EXPECT_EQ(run.out, asked ? UsageOpening("tvk") : "");
+    const std::string head = asked ? "" : c.before + UsageOpening("tvk");
     ASSERT_EQ(run.err.substr(0, head.size()), head);
     EXPECT_THAT(run.err.substr(head.size()), MatchesRegex(kStamp + c.fatal + "\n"));
   }

@@ -30,9 +30,6 @@ struct ParseCase {
 CommandLineOptions Options(bool version, bool help, std::string todoDir = "") {
   return CommandLineOptions{version, help, std::move(todoDir)};
 }
-CommandLineStop Help() {
-  return CommandLineStop{0, ""};
-}
 CommandLineStop Misuse(std::string message) {
   return CommandLineStop{2, std::move(message)};
 }
@@ -45,45 +42,71 @@ TEST_P(ParseCommandLineTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, ParseCommandLineTest,
-    testing::Values(ParseCase{"Nothing", {}, Options(false, false)},
-                    ParseCase{"Version", {"-v"}, Options(true, false)},
-                    ParseCase{"VersionTwoDashes", {"--v"}, Options(true, false)},
-                    ParseCase{"Help", {"-h"}, Options(false, true)},
-                    ParseCase{"HelpTwoDashes", {"--h"}, Options(false, true)},
-                    ParseCase{"Both", {"-v", "-h"}, Options(true, true)},
-                    ParseCase{"ExplicitValues", {"-v=true", "--h=0"}, Options(true, false)},
-                    ParseCase{"LastOneWins", {"-v", "-v=F"}, Options(false, false)},
-                    ParseCase{"OptionsThenDirectory", {"-h", "dir"}, Options(false, true, "dir")},
-                    ParseCase{"ValueIsNotTakenFromTheNextArgument",
-                              {"-v", "false"},
-                              Options(true, false, "false")}),
+    testing::Values(
+        ParseCase{"Nothing", {}, Options(false, false)},
+        ParseCase{"Version", {"-v"}, Options(true, false)},
+        ParseCase{"VersionTwoDashes", {"--v"}, Options(true, false)},
+        ParseCase{"Help", {"-h"}, Options(false, true)},
+        ParseCase{"HelpTwoDashes", {"--h"}, Options(false, true)},
+        ParseCase{"LongVersion", {"--version"}, Options(true, false)},
+        ParseCase{"LongVersionOneDash", {"-version"}, Options(true, false)},
+        ParseCase{"LongHelp", {"--help"}, Options(false, true)},
+        ParseCase{"LongHelpOneDash", {"-help"}, Options(false, true)},
+        ParseCase{"LongHelpWithValue", {"--help=false"}, Options(false, false)},
+        ParseCase{"ShortAndLongAreOneOption", {"-h", "--help=0"}, Options(false, false)},
+        ParseCase{
+            "LongNamesThenDirectory", {"--version", "--help", "dir"}, Options(true, true, "dir")},
+        ParseCase{"Both", {"-v", "-h"}, Options(true, true)},
+        ParseCase{"ExplicitValues", {"-v=true", "--h=0"}, Options(true, false)},
+        ParseCase{"LastOneWins", {"-v", "-v=F"}, Options(false, false)},
+        ParseCase{"OptionsThenDirectory", {"-h", "dir"}, Options(false, true, "dir")},
+        ParseCase{
+            "ValueIsNotTakenFromTheNextArgument", {"-v", "false"}, Options(true, false, "false")}),
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Positionals, ParseCommandLineTest,
     testing::Values(
-        ParseCase{"FirstOneIsTheDirectory", {"a", "b"}, Options(false, false, "a")},
-        ParseCase{"OptionAfterDirectoryIsIgnored", {"dir", "-v"}, Options(false, false, "dir")},
-        ParseCase{"UnknownOptionAfterDirectoryIsIgnored",
-                  {"-h", "dir", "-x"},
-                  Options(false, true, "dir")},
-        ParseCase{"LoneDashIsPositional", {"-", "-v"}, Options(false, false, "-")},
+        ParseCase{"LoneDashIsPositional", {"-"}, Options(false, false, "-")},
         ParseCase{"DoubleDashEndsOptions", {"--", "-v"}, Options(false, false, "-v")},
         ParseCase{
             "OnlyTheFirstDoubleDashIsDropped", {"-v", "--", "--"}, Options(true, false, "--")},
         ParseCase{"DoubleDashAlone", {"--"}, Options(false, false)},
-        ParseCase{"EmptyArgumentIsPositional", {"", "-v"}, Options(false, false)},
-        ParseCase{"EmptyArgumentThenDirectory", {"", "dir"}, Options(false, false)},
+        ParseCase{"EmptyArgumentIsPositional", {""}, Options(false, false)},
         ParseCase{"DirectoryWithSpaces", {"my todo"}, Options(false, false, "my todo")}),
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, ParseCommandLineTest,
     testing::Values(
-        ParseCase{"HelpName", {"-help"}, Help()},
-        ParseCase{"HelpNameTwoDashes", {"--help"}, Help()},
-        ParseCase{"HelpNameWithAnyValue", {"-help=nonsense"}, Help()},
-        ParseCase{"HelpNameStopsBeforeLaterErrors", {"-v", "--help", "-x"}, Help()},
+        ParseCase{
+            "SecondDirectory", {"a", "b"}, Misuse(R"(unexpected argument after TODO_DIR: "b")")},
+        ParseCase{"OptionAfterDirectory",
+                  {"dir", "-v"},
+                  Misuse(R"(unexpected argument after TODO_DIR: "-v")")},
+        ParseCase{"ThirdDirectoryIsNotNamed",
+                  {"-h", "a", "b", "c"},
+                  Misuse(R"(unexpected argument after TODO_DIR: "b")")},
+        ParseCase{"EmptyArgumentThenDirectory",
+                  {"", "dir"},
+                  Misuse(R"(unexpected argument after TODO_DIR: "dir")")},
+        ParseCase{"AfterDoubleDash",
+                  {"--", "a", "--"},
+                  Misuse(R"(unexpected argument after TODO_DIR: "--")")},
+        ParseCase{"SecondArgumentStaysOneLine",
+                  {"a", "b\nc"},
+                  Misuse(R"(unexpected argument after TODO_DIR: "b\nc")")},
+        ParseCase{"LongHelpWithAnyValue",
+                  {"-help=nonsense"},
+                  Misuse(R"(invalid boolean value "nonsense" for -help: parse error)")},
+        ParseCase{"LongHelpDoesNotHideLaterErrors",
+                  {"-v", "--help", "-x"},
+                  Misuse("flag provided but not defined: -x")},
+        ParseCase{"LongNamesAreWhole", {"--vers"}, Misuse("flag provided but not defined: -vers")},
+        ParseCase{"UnknownStaysOneLine",
+                  {"-x\ny"},
+                  Misuse(R"(flag provided but not defined: -x\ny)")},
+        ParseCase{"BadSyntaxStaysOneLine", {"---\r"}, Misuse(R"(bad flag syntax: ---\r)")},
         ParseCase{"Unknown", {"-x"}, Misuse("flag provided but not defined: -x")},
         ParseCase{"UnknownLongWithValue",
                   {"--verbose=1"},
@@ -128,7 +151,7 @@ TEST(UsageTest, ReadsLineByLine) {
   EXPECT_EQ(UsageText("./bin/tvk", "/home/ann/.todo"),
             "Usage: ./bin/tvk [options] [TODO_DIR]\n"
             "\n"
-            "TODO_DIR (optional) should contain a 'todo.txt' file, and executive lists will\n"
+            "TODO_DIR (optional) should contain a 'todo.txt' file, and the day lists will\n"
             "be put in an 'exec/' directory in TODO_DIR. If not specified on the command line\n"
             "the TODO_DIR environment variable will be used. If that's not set it will default\n"
             "to ~/.todo.\n"
@@ -136,8 +159,8 @@ TEST(UsageTest, ReadsLineByLine) {
             "TODO_DIR is currently \"/home/ann/.todo\"\n"
             "\n"
             "Options:\n"
-            "  -h\tprint help and exit\n"
-            "  -v\tprint version and exit\n");
+            "  -h, --help\tprint help and exit\n"
+            "  -v, --version\tprint version and exit\n");
 }
 
 TEST(UsageTest, OpensWithTheFiveLinesBeforeTheDirectory) {
