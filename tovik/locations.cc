@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -55,10 +56,12 @@ Status EnsureDirectory(const std::string& path) {
 Result<std::string> CandidateMainDir(const std::string& dirArg) {
   if (!dirArg.empty()) return dirArg;
   if (std::string dir = Env("TODO_DIR"); !dir.empty()) return dir;
-  if (std::string file = Env("TODO_FILE"); !file.empty()) return CleanPath(tasks::DirName(file));
+  if (std::string file = Env("TODO_FILE"); !file.empty()) {
+    return ResolvePath(tasks::DirName(file));
+  }
   const std::string home = Env("HOME");
   if (home.empty()) return Error{"$HOME is not defined"};
-  return JoinPath(home, ".todo");
+  return JoinPath(ResolvePath(home), ".todo");
 }
 
 // YYYYMMDD of the local calendar date of `when`.
@@ -107,6 +110,82 @@ std::string CleanPath(const std::string& path) {
   return cleaned;
 }
 
+namespace {
+
+// The elements of a path, and whether it starts at the root.
+struct PathElements {
+  bool rooted = false;
+  std::vector<std::string> kept;
+  size_t leadingDotDots = 0;  // ".." that a relative path cannot cancel, at its front
+
+  std::string Text() const {
+    std::string text = rooted ? "/" : "";
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (i > 0) text += '/';
+      text += kept[i];
+    }
+    return text.empty() ? "." : text;
+  }
+};
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Where the system takes `path`, every link followed; empty when it cannot.
+std::string RealPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+}  // namespace
+
+std::string ResolvePath(const std::string& path) {
+  if (path.empty()) return ".";
+  PathElements elements;
+  elements.rooted = path.front() == '/';
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    const auto slash = rest.find('/');
+    const std::string_view element = rest.substr(0, slash);
+    const std::string_view after =
+        slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (element.empty() || element == ".") {
+      rest = after;
+      continue;
+    }
+    if (element != "..") {
+      elements.kept.emplace_back(element);
+      rest = after;
+      continue;
+    }
+    if (elements.kept.size() > elements.leadingDotDots) {
+      const std::string upTo = elements.Text();
+      if (IsSymbolicLink(upTo)) {
+        const std::string real = RealPath(upTo);
+        // A link that leads nowhere: the rest is left as written, for the system to refuse.
+        if (real.empty()) return upTo + "/" + std::string(rest);
+        elements = PathElements{true, {}, 0};
+        std::string_view realRest(real);
+        while (!realRest.empty()) {
+          const auto realSlash = realRest.find('/');
+          if (realSlash != 0) elements.kept.emplace_back(realRest.substr(0, realSlash));
+          if (realSlash == std::string_view::npos) break;
+          realRest.remove_prefix(realSlash + 1);
+        }
+      }
+      if (!elements.kept.empty()) elements.kept.pop_back();
+    } else if (!elements.rooted) {
+      elements.kept.emplace_back("..");
+      ++elements.leadingDotDots;
+    }
+    rest = after;
+  }
+  return elements.Text();
+}
+
 std::string JoinPath(const std::string& a, const std::string& b) {
   if (a.empty() && b.empty()) return "";
   if (a.empty()) return CleanPath(b);
@@ -124,19 +203,19 @@ Result<std::string> GetMainDir(const std::string& dirArg) {
 Result<std::string> getMainPath(const std::string& dirArg) {
   Result<std::string> mainDir = GetMainDir(dirArg);
   if (!mainDir) return mainDir.error();
-  return JoinPath(*mainDir, "todo.txt");
+  return JoinPath(ResolvePath(*mainDir), "todo.txt");
 }
 
 Result<std::string> getDayDir(const std::string& dirArg) {
   Result<std::string> mainDir = GetMainDir(dirArg);
   if (!mainDir) return mainDir.error();
-  std::string dayDir = JoinPath(*mainDir, "exec");
+  std::string dayDir = JoinPath(ResolvePath(*mainDir), "exec");
   if (Status status = EnsureDirectory(dayDir); !status) return status.error();
   return dayDir;
 }
 
 Result<std::string> getDayPath(const std::string& dirArg,
-                                std::chrono::system_clock::time_point when) {
+                               std::chrono::system_clock::time_point when) {
   Result<std::string> dayDir = getDayDir(dirArg);
   if (!dayDir) return dayDir.error();
   std::string path = JoinPath(*dayDir, LocalDateDigits(when) + ".txt");

@@ -25,11 +25,17 @@ Result<std::string> getDayDir(const std::string& dirArg);
 
 // The day list path for the local date of `when`: exec/YYYYMMDD.txt. Creates no file.
 Result<std::string> getDayPath(const std::string& dirArg,
-                                std::chrono::system_clock::time_point when);
+                               std::chrono::system_clock::time_point when);
 
 // Joins two paths with "/" and cleans the result lexically.
 std::string JoinPath(const std::string& a, const std::string& b);
 // Lexical cleaning: repeated separators, "." and "x/.." elements, trailing separator.
 std::string CleanPath(const std::string& path);
+// CleanPath for a path that names a place on this system: an element before ".." that is a
+// symbolic link is followed first, as the system does, since ".." then leaves the link's
+// target and not the directory that holds the link. The path up to such a link becomes the
+// absolute one the system resolves it to; a path without one is cleaned as text only, and so
+// is one that names nothing yet.
+std::string ResolvePath(const std::string& path);
 
 }  // namespace tovik

@@ -221,6 +221,84 @@ TEST_F(LocationsTest, AcceptsSymbolicLinksToDirectories) {
   EXPECT_EQ(*dayDir, tmp_ + "/link/exec");
 }
 
+// here/link points to ../real/sub: "here/link/.." is real/, as the system resolves it.
+class DotDotAfterLinkTest : public LocationsTest {
+ protected:
+  void SetUp() override {
+    LocationsTest::SetUp();
+    fs::create_directories(tmp_ + "/here/sub");
+    fs::create_directories(tmp_ + "/real/sub");
+    fs::create_directory_symlink("../real/sub", tmp_ + "/here/link");
+    fs::create_directory_symlink(tmp_ + "/nowhere", tmp_ + "/here/dangling");
+    real_ = fs::canonical(tmp_ + "/real").string();
+  }
+  std::string real_;
+};
+
+TEST_F(DotDotAfterLinkTest, ResolvesThroughTheLinkOnlyWhereOneIsLeft) {
+  const struct {
+    std::string path;
+    // "{tmp}" stands for the test's directory; "{real}" and "{top}" for the absolute paths the
+    // system gives real/ and that directory.
+    std::string resolved;
+  } cases[] = {
+      {"here/link/..", "{real}"},
+      {"here/link/../", "{real}"},
+      {"./here//link/./../sub", "{real}/sub"},
+      {"here/link/../../here", "{top}/here"},
+      {"here/link/sub/..", "here/link"},             // sub is no link: text is enough
+      {"here/link/../sub/../x", "{real}/x"},         // and so after the link
+      {"here/sub/../link", "here/link"},             // a link that is not left stays a name
+      {"here/missing/../link/..", "{real}"},         // what is not there yet is text
+      {"here/dangling/../x", "here/dangling/../x"},  // the system will refuse it
+      {"here/new/..", "here"},
+      {"../here/..", ".."},
+      {"", "."},
+      {"{tmp}/here/link/..", "{real}"},
+      {"{tmp}/here/sub/..", "{tmp}/here"},
+      {"/..", "/"},
+  };
+  const std::string top = fs::canonical(tmp_).string();
+  const auto expand = [&](std::string text) {
+    if (text.starts_with("{real}")) text.replace(0, 6, real_);
+    if (text.starts_with("{top}")) text.replace(0, 5, top);
+    if (text.starts_with("{tmp}")) text.replace(0, 5, tmp_);
+    return text;
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolvePath(expand(c.path)), expand(c.resolved)) << '"' << c.path << '"';
+  }
+}
+
+TEST_F(DotDotAfterLinkTest, ListsAreThoseOfTheDirectoryTheSystemFinds) {
+  const std::string arg = "here/link/..";
+  EXPECT_EQ(Resolved(getMainPath(arg)), real_ + "/todo.txt");
+  EXPECT_EQ(Resolved(getDayDir(arg)), real_ + "/exec");
+  EXPECT_TRUE(fs::is_directory(tmp_ + "/real/exec"));
+  EXPECT_FALSE(fs::exists(tmp_ + "/here/exec"));
+  {
+    ScopedEnv todoDir("TODO_DIR", tmp_ + "/" + arg);
+    EXPECT_EQ(Resolved(getMainPath("")), real_ + "/todo.txt");
+  }
+  {
+    ScopedEnv todoFile("TODO_FILE", arg + "/mine.txt");
+    EXPECT_EQ(Resolved(GetMainDir("")), real_);
+    EXPECT_EQ(Resolved(getMainPath("")), real_ + "/todo.txt");
+  }
+  {
+    ScopedEnv home("HOME", arg);
+    EXPECT_EQ(Resolved(GetMainDir("")), real_ + "/.todo");
+    EXPECT_TRUE(fs::is_directory(tmp_ + "/real/.todo"));
+  }
+}
+
+TEST_F(DotDotAfterLinkTest, ErrorsNameThePathAsGiven) {
+  EXPECT_EQ(Resolved(getMainPath("here/dangling/../todo")),
+            "error: mkdir here/dangling/../todo: no such file or directory");
+  EXPECT_EQ(Resolved(getDayDir("here/link/../missing/todo")),
+            "error: mkdir here/link/../missing/todo: no such file or directory");
+}
+
 TEST_F(LocationsTest, NoHomeDirectoryIsAnError) {
   const std::optional<std::string> unsetOrEmpty[] = {std::nullopt, ""};
   for (const std::optional<std::string>& home : unsetOrEmpty) {
@@ -290,8 +368,7 @@ TEST_F(LocationsTest, DayPathThatIsAFileIsAnError) {
   ASSERT_FALSE(dayDir.ok());
   EXPECT_EQ(dayDir.error().message, tmp_ + "/todo/exec exists and is not a directory");
 
-  const Result<std::string> dayPath =
-      getDayPath(tmp_ + "/todo", std::chrono::system_clock::now());
+  const Result<std::string> dayPath = getDayPath(tmp_ + "/todo", std::chrono::system_clock::now());
   ASSERT_FALSE(dayPath.ok());
   EXPECT_EQ(dayPath.error().message, dayDir.error().message);
 }
