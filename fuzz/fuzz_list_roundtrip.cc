@@ -123,6 +123,11 @@ Result<TodoTaskList> ModelLoad(std::string_view content, const std::string& path
   std::string pending;
   int64_t line_number = 0;
   int64_t id = 0;
+  if (content.starts_with(tasks::kByteOrderMark)) {
+    list.ByteOrderMark = true;
+    content.remove_prefix(tasks::kByteOrderMark.size());
+    if (content.empty()) return list;
+  }
   while (!content.empty()) {
     const size_t feed = content.find('\n');
     std::string_view line = content.substr(0, feed);
@@ -132,16 +137,19 @@ Result<TodoTaskList> ModelLoad(std::string_view content, const std::string& path
     if (line.size() > tasks::kMaxLineBytes) {
       return tasks::Error{where() + "line too long (more than 65535 bytes)"};
     }
-    LineEnd end = feed == std::string_view::npos ? LineEnd::Unset : LineEnd::Lf;
+    const bool fed = feed != std::string_view::npos;
+    LineEnd end = fed ? LineEnd::Lf : LineEnd::None;
     if (line.ends_with('\r')) {
       line.remove_suffix(1);
-      end = LineEnd::CrLf;
+      end = fed ? LineEnd::CrLf : LineEnd::Cr;
     }
-    if (line_number == 1 && end != LineEnd::Unset) list.NewLineEnd = end;
+    if (line_number == 1 && end != LineEnd::None) {
+      list.NewLineEnd = end == LineEnd::Lf ? LineEnd::Lf : LineEnd::CrLf;
+    }
     const std::string_view trimmed = tasks::TrimLine(line);
     if (trimmed.empty() || trimmed.starts_with('#')) {
       pending += std::string(line);
-      pending += tasks::LineEndBytes(end == LineEnd::Unset ? list.NewLineEnd : end);
+      pending += tasks::LineEndBytes(end);
       continue;
     }
     auto task = std::make_shared<TodoTask>(tasks::DecodeTaskLine(line));
@@ -156,15 +164,10 @@ Result<TodoTaskList> ModelLoad(std::string_view content, const std::string& path
   return list;
 }
 
-// The content as a save writes it back: a last line without a line feed gets the first
-// line's line end (a lone carriage return there is one already, to which the feed is added).
+// The content as a save writes it back: byte for byte, the byte order mark and the last
+// line's ending (none, a bare CR) included.
 std::string ExpectedRendering(std::string_view content) {
-  std::string out(content);
-  if (content.empty() || content.ends_with('\n')) return out;
-  if (content.ends_with('\r')) return out + "\n";
-  const size_t feed = content.find('\n');
-  const bool first_crlf = feed != std::string_view::npos && feed > 0 && content[feed - 1] == '\r';
-  return out + (first_crlf ? "\r\n" : "\n");
+  return std::string(content);
 }
 
 // What LoadDifference compares besides the decoded fields.
@@ -208,6 +211,7 @@ std::string LoadDifference(const Result<TodoTaskList>& a, const Result<TodoTaskL
     return "trailers " + ShowBytes(a->Trailer) + " vs " + ShowBytes(b->Trailer);
   }
   if (save_state && a->NewLineEnd != b->NewLineEnd) return "new-task line ends differ";
+  if (save_state && a->ByteOrderMark != b->ByteOrderMark) return "byte order marks differ";
   return "";
 }
 
@@ -261,6 +265,7 @@ void CheckAllChanged(const TodoTaskList& loaded, const std::string& rendered, Wh
   TodoTaskList changed;  // copies, so that the records as read stay to compare with
   changed.Trailer = loaded.Trailer;
   changed.NewLineEnd = loaded.NewLineEnd;
+  changed.ByteOrderMark = loaded.ByteOrderMark;
   for (const tasks::TodoTaskPtr& task : loaded) {
     auto copy = std::make_shared<TodoTask>(*task);
     copy->Pristine = false;

@@ -64,6 +64,12 @@ Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& 
   return std::move(reader).Finish();
 }
 
+Result<TodoTaskList> ParseTaskLines(std::string_view lines, const std::string& path) {
+  ListReader reader(path, ListReader::Start::WithinFile);
+  if (Status read = reader.AddPiece(lines); !read) return read.error();
+  return std::move(reader).Finish();
+}
+
 namespace {
 
 // Gathers a list's bytes into pieces of about kWritePieceBytes for the sink. Each task's
@@ -102,13 +108,14 @@ void Put(char*& at, std::string_view bytes) {
   at += bytes.size();
 }
 
-// A task's bytes in the file: the lines before it, its own line, and its line end.
-bool WriteTask(PieceWriter& out, const TodoTask& task, LineEnd list_end) {
+// A task's bytes in the file: the lines before it, its own line, and its line end (`last`
+// when nothing follows it).
+bool WriteTask(PieceWriter& out, const TodoTask& task, LineEnd list_end, bool last) {
   std::string encoded;
   if (!task.Pristine) encoded = EncodeTaskLine(task);
   const std::string_view line = task.Pristine ? task.ReadLine() : std::string_view(encoded);
   const std::string_view preamble = task.Preamble.view();
-  const std::string_view end = LineEndBytes(task.End == LineEnd::Unset ? list_end : task.End);
+  const std::string_view end = LineEndBytes(WrittenEnd(task.End, list_end, last));
   char* at = out.Room(preamble.size() + line.size() + end.size());
   if (at == nullptr) return false;
   Put(at, preamble);
@@ -121,8 +128,14 @@ bool WriteTask(PieceWriter& out, const TodoTask& task, LineEnd list_end) {
 
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write) {
   PieceWriter out(write);
-  for (const TodoTaskPtr& task : list) {
-    if (!WriteTask(out, *task, list.NewLineEnd)) return false;
+  if (list.ByteOrderMark) {
+    char* at = out.Room(kByteOrderMark.size());
+    if (at == nullptr) return false;
+    Put(at, kByteOrderMark);
+  }
+  const size_t lastTask = list.Trailer.empty() ? list.size() - 1 : list.size();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!WriteTask(out, *list[i], list.NewLineEnd, i == lastTask)) return false;
   }
   char* at = out.Room(list.Trailer.size());
   if (at == nullptr) return false;

@@ -43,9 +43,10 @@ struct ListFile {
 // around it, its line end in End, and the comment and blank lines before it in its
 // Preamble; those after the last task go to the list's Trailer. A line end is a line feed
 // with the carriage return before it, if any; a carriage return that ends the file is one
-// too, and a carriage return anywhere else is part of its line. A last line without a line
-// feed has the line end Unset, and a comment or blank line there gets the list's. The
-// list's NewLineEnd is that of the first line (a line feed when there is none).
+// too (Cr), and a carriage return anywhere else is part of its line. A last line without a
+// line feed has the line end None. The list's NewLineEnd is that of the first line (a line
+// feed when there is none; CR LF for a bare CR). A UTF-8 byte order mark at the start of
+// the file is no part of the first line: the list's ByteOrderMark says it was there.
 //
 // The file is read in pieces and never held whole, so a large list's load needs no memory
 // for its bytes besides the records; the snapshot's hash is taken from the same pieces.
@@ -55,6 +56,10 @@ Result<ListFile> ReadListFile(std::string path, const FileOps& ops = SystemFileO
 // What ReadListFile makes of a file with this content, for content already in memory (tests,
 // the fuzz targets): the same reader, fed one piece. `path` names the file in errors.
 Result<TodoTaskList> ParseTaskList(std::string_view content, const std::string& path);
+
+// ParseTaskList for lines from within a file, after its first: their first bytes are never
+// a byte order mark, but a character of the line.
+Result<TodoTaskList> ParseTaskLines(std::string_view lines, const std::string& path);
 
 // Replaces the whole file with the list's lines, crash-safely (see ReplaceFileContent). On
 // failure the old content stays whole and the error is returned.
@@ -76,10 +81,10 @@ Result<Replacement> ReplaceTaskList(const TodoTaskList& list, const std::string&
 // `write` does.
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write);
 
-// The bytes SaveTaskList writes for a list: for each task its Preamble, then its line as
-// read when Pristine or else EncodeTaskLine, then its End (the list's NewLineEnd when
-// Unset); then the Trailer. Loading a file whose last line ends in a line feed and
-// rendering it gives back the same bytes.
+// The bytes SaveTaskList writes for a list: the byte order mark when it has one, then for
+// each task its Preamble, then its line as read when Pristine or else EncodeTaskLine, then
+// its End as WrittenEnd gives it; then the Trailer. Loading a file and rendering it gives
+// back the same bytes.
 std::string RenderTaskList(const TodoTaskList& list);
 
 }  // namespace tasks

@@ -59,12 +59,14 @@ std::string_view WrittenText(const TodoTask& task, std::string& scratch) {
 LineText TextOf(const TodoTaskList& list, const ListLine& line, std::string& scratch) {
   if (line.isTask) {
     const TodoTask& task = *list[line.task];
-    return {WrittenText(task, scratch), task.End == LineEnd::Unset ? list.NewLineEnd : task.End};
+    return {WrittenText(task, scratch), FollowedEnd(task.End, list.NewLineEnd)};
   }
   std::string_view bytes = CommentBytes(list, line);
   if (bytes.ends_with("\r\n")) return {bytes.substr(0, bytes.size() - 2), LineEnd::CrLf};
-  if (bytes.ends_with('\n')) bytes.remove_suffix(1);
-  return {bytes, LineEnd::Lf};
+  if (bytes.ends_with('\n')) return {bytes.substr(0, bytes.size() - 1), LineEnd::Lf};
+  // The file's last line, as LinesOfFile reads it.
+  if (bytes.ends_with('\r')) return {bytes.substr(0, bytes.size() - 1), LineEnd::CrLf};
+  return {bytes, list.NewLineEnd};
 }
 
 std::string_view CommentBytes(const TodoTaskList& list, const ListLine& line) {
@@ -99,7 +101,8 @@ Result<FileLines> LinesOfStretch(std::string_view content, size_t from, size_t t
     // The reader counts a carriage return before the line feed as part of the line.
     if (text.size() > kMaxLineBytes) {
       // Its number counts the lines before the stretch too.
-      const size_t before = size_t(std::count(content.begin(), content.begin() + ptrdiff_t(from), '\n'));
+      const size_t before =
+          size_t(std::count(content.begin(), content.begin() + ptrdiff_t(from), '\n'));
       return Error{EscapeControls(path) + ":" + std::to_string(before + file.lines.size() + 1) +
                    ": line too long (more than " + std::to_string(kMaxLineBytes) + " bytes)"};
     }
@@ -113,19 +116,21 @@ Result<FileLines> LinesOfStretch(std::string_view content, size_t from, size_t t
     // A last line without a line end is written back with the file's, which counts too.
     if (!fed && !content.substr(at, end - at).ends_with('\r') && lineEnd == LineEnd::CrLf &&
         text.size() >= kMaxLineBytes && at > 0) {
-      const size_t before = size_t(std::count(content.begin(), content.begin() + ptrdiff_t(from), '\n'));
+      const size_t before =
+          size_t(std::count(content.begin(), content.begin() + ptrdiff_t(from), '\n'));
       return Error{EscapeControls(path) + ":" + std::to_string(before + file.lines.size() + 1) +
                    ": line too long (more than " + std::to_string(kMaxLineBytes) + " bytes)"};
     }
     const size_t next = fed ? feed + 1 : to;
-    file.lines.push_back(FileLine{content.substr(at, next - at), {text, lineEnd}, IsTaskText(text)});
+    file.lines.push_back(
+        FileLine{content.substr(at, next - at), {text, lineEnd}, IsTaskText(text)});
     at = next;
   }
   return file;
 }
 
 NewTaskPtr TaskOfLine(const FileLine& line, const std::string& path) {
-  Result<TodoTaskList> read = ParseTaskList(line.bytes, path);
+  Result<TodoTaskList> read = ParseTaskLines(line.bytes, path);
   if (!read || read->size() != 1) return std::make_shared<TodoTask>();
   return std::make_shared<TodoTask>(*(*read)[0]);
 }

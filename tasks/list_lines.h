@@ -39,8 +39,9 @@ std::vector<ListLine> LinesOf(const TodoTaskList& list);
 // else the task written from its fields (into `scratch`).
 std::string_view WrittenText(const TodoTask& task, std::string& scratch);
 
-// A line's text and line end, as a save writes it. `scratch` holds the text of a task that
-// is written from its fields.
+// A line's text and line end, as a save writes it when another line follows it (see
+// FollowedEnd), so that it compares with a line of a file read by LinesOfFile. `scratch`
+// holds the text of a task that is written from its fields.
 struct LineText {
   std::string_view text;
   LineEnd end = LineEnd::Lf;
@@ -58,9 +59,10 @@ struct FileLine {
   bool isTask = false;     // neither blank nor a comment
 };
 
-// A list file's bytes cut into lines, with the line end the reader gives each (a last line
-// without a line feed takes the file's NewLineEnd, as it is written back). A line longer
-// than a list file may hold is an error worded as ReadListFile words it.
+// A list file's bytes (after its byte order mark) cut into lines, with the line end each has
+// when another line follows it (see FollowedEnd: a last line without a line feed takes the
+// file's NewLineEnd, one that ends in a bare CR takes CR LF). A line longer than a list
+// file may hold is an error worded as ReadListFile words it.
 struct FileLines {
   std::vector<FileLine> lines;
   LineEnd newLineEnd = LineEnd::Lf;

@@ -22,24 +22,34 @@ NewTaskPtr RecordBlocks::Next() {
 
 Status ListReader::AddLine(std::string_view line, bool fed) {
   ++line_number_;
+  if (at_file_start_) {
+    at_file_start_ = false;
+    if (line.starts_with(kByteOrderMark)) {
+      line.remove_prefix(kByteOrderMark.size());
+      byte_order_mark_ = true;
+      if (line.empty() && !fed) return {};  // the mark alone: no line follows it
+    }
+  }
   if (line.size() > kMaxLineBytes) return LineTooLong(line_number_);
-  LineEnd end = fed ? LineEnd::Lf : LineEnd::Unset;
+  // A last line without a line feed keeps its ending as written: none, or a bare CR.
+  LineEnd end = fed ? LineEnd::Lf : LineEnd::None;
   if (line.ends_with('\r')) {
     line.remove_suffix(1);
-    end = LineEnd::CrLf;
+    end = fed ? LineEnd::CrLf : LineEnd::Cr;
   }
   if (!read_a_line_) {
     read_a_line_ = true;
-    if (end != LineEnd::Unset) newLineEnd_ = end;
-  } else if (end == LineEnd::Unset && newLineEnd_ == LineEnd::CrLf && line.size() >= kMaxLineBytes) {
-    // A last line without a line end is written back with the file's: counted with it, it
-    // must still be a line the file may hold, or the next reading would refuse the list.
+    if (end != LineEnd::None) newLineEnd_ = FollowedEnd(end, newLineEnd_);
+  } else if (end == LineEnd::None && newLineEnd_ == LineEnd::CrLf && line.size() >= kMaxLineBytes) {
+    // A last line without a line end is written with the file's once a line follows it:
+    // counted with it, it must still be a line the file may hold, or the next reading would
+    // refuse the list.
     return LineTooLong(line_number_);
   }
   const std::string_view trimmed = TrimLine(line);
   if (trimmed.empty() || trimmed.starts_with('#')) {
     pending_.append(line);
-    pending_.append(LineEndBytes(end == LineEnd::Unset ? newLineEnd_ : end));
+    pending_.append(LineEndBytes(end));
     return {};
   }
   NewTaskPtr task = records_.Next();
@@ -68,8 +78,11 @@ Status ListReader::AddPiece(std::string_view data) {
     data.remove_prefix(feed + 1);
   }
   unfinished_.append(data);
-  // Stop early rather than reading a file without line feeds to its end.
-  if (unfinished_.size() <= kMaxLineBytes) return {};
+  // Stop early rather than reading a file without line feeds to its end (the first line
+  // may have a byte order mark before it).
+  if (unfinished_.size() <= kMaxLineBytes + (at_file_start_ ? kByteOrderMark.size() : 0)) {
+    return {};
+  }
   return LineTooLong(line_number_ + 1);
 }
 
@@ -88,6 +101,7 @@ void ListReader::Absorb(ListReader&& later) {
                   std::make_move_iterator(tasks.end()));
   }
   pending_ += later.pending_;
+  if (later.line_number_ > 0) at_file_start_ = false;
   if (!read_a_line_) {
     read_a_line_ = later.read_a_line_;
     newLineEnd_ = later.newLineEnd_;
@@ -106,6 +120,7 @@ Result<TodoTaskList> ListReader::Finish() && {
                                              std::make_move_iterator(tasks_.end())));
   list.Trailer = std::move(pending_);
   list.NewLineEnd = newLineEnd_;
+  list.ByteOrderMark = byte_order_mark_;
   return list;
 }
 

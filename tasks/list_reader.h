@@ -46,8 +46,13 @@ class RecordBlocks {
 // own and joined to the reader of the bytes before it.
 class ListReader {
  public:
+  // Where the bytes come from: the file's start, where a byte order mark may stand, or a
+  // stretch from within it, where the same bytes are a character of a line.
+  enum class Start : uint8_t { FileStart, WithinFile };
+
   // `path` names the file in errors; it must outlive the reader.
-  explicit ListReader(const std::string& path) : path_(path) {}
+  explicit ListReader(const std::string& path, Start start = Start::FileStart)
+      : path_(path), at_file_start_(start == Start::FileStart) {}
 
   // The next bytes of the file, cut anywhere: whole lines go to AddLine as they stand, and
   // only a line that straddles two pieces is copied.
@@ -76,8 +81,10 @@ class ListReader {
   int64_t line_number_ = 0;
   int64_t last_id_ = 0;
   bool read_a_line_ = false;  // the first line has set the list's NewLineEnd
-  std::string pending_;       // comment and blank lines not yet given to a task
-  std::string unfinished_;    // bytes of AddPiece after the last line feed so far
+  bool at_file_start_;        // the next line is the file's first
+  bool byte_order_mark_ = false;
+  std::string pending_;     // comment and blank lines not yet given to a task
+  std::string unfinished_;  // bytes of AddPiece after the last line feed so far
   LineScanner scanner_;
   RecordBlocks records_;
   std::vector<NewTaskPtr> tasks_;  // in file order; their IDs change when joined

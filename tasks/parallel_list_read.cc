@@ -21,7 +21,8 @@ constexpr size_t kLineSearchBytes = kMaxLineBytes + 1;
 
 // One stretch of the file and what a thread of its own made of it.
 struct Stretch {
-  Stretch(const std::string& path, int64_t from, int64_t to) : begin(from), end(to), reader(path) {}
+  Stretch(const std::string& path, int64_t from, int64_t to)
+      : begin(from), end(to), reader(path, ListReader::Start::WithinFile) {}
 
   int64_t begin;
   int64_t end;  // -1: to the file's end

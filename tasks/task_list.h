@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tasks/result.h"
 #include "tasks/todo_task.h"
 
 namespace tasks {
+
+// The UTF-8 byte order mark that may open a list file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A task record in a list. Records are never changed once in a list: a change puts a new
 // record (with the same ID) in the old one's place. So a list kept from before (the
@@ -40,7 +44,8 @@ class TodoTaskList {
   std::vector<TodoTaskPtr>& tasks();
 
   void Append(TodoTaskPtr task);
-  // Puts a new sequence in place of the list's (the Trailer and NewLineEnd stay).
+  // Puts a new sequence in place of the list's (the Trailer, NewLineEnd and ByteOrderMark
+  // stay).
   void Replace(std::vector<TodoTaskPtr> tasks) {
     sequence_ = std::make_shared<Sequence>(std::move(tasks));
   }
@@ -53,8 +58,12 @@ class TodoTaskList {
   int64_t MaxID() const;
 
   // Comment and blank lines that came after the last task of the file, each with its own
-  // line end. They stay at the end of the file when it is saved.
+  // line end (the last of them as written: none, or a bare carriage return, maybe). They
+  // stay at the end of the file when it is saved.
   std::string Trailer;
+  // Whether the file starts with a UTF-8 byte order mark (as Notepad writes one): it is no
+  // part of the first line, and a save writes it back before that line.
+  bool ByteOrderMark = false;
   // The line end of a task whose End is Unset: that of the file's first line, so that a
   // task added to a list shared with a Windows machine ends as the file's lines do.
   LineEnd NewLineEnd = LineEnd::Lf;

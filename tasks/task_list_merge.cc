@@ -29,18 +29,26 @@ struct UnitBytes {
   std::string_view text;
   std::string_view end;
   size_t size() const { return preamble.size() + text.size() + end.size(); }
+  // Whether the unit ends the file: its last line ends as only a file's last line may (with
+  // nothing, or a bare CR), so that it stands for itself only at the end of theirs too.
+  bool EndsFile() const {
+    const std::string_view last = !end.empty() ? end : !text.empty() ? text : preamble;
+    return !last.empty() && !last.ends_with('\n');
+  }
 };
 
 UnitBytes BytesOf(const TodoTaskList& list, size_t unit, std::string& scratch) {
   if (unit == list.size()) return {list.Trailer, {}, {}};
   const TodoTask& task = *list[unit];
+  const bool last = unit + 1 == list.size() && list.Trailer.empty();
   return {task.Preamble.view(), WrittenText(task, scratch),
-          LineEndBytes(task.End == LineEnd::Unset ? list.NewLineEnd : task.End)};
+          LineEndBytes(WrittenEnd(task.End, list.NewLineEnd, last))};
 }
 
 // Whether `content` holds the unit's bytes at `at` (and `at` moves past them).
 bool MatchesAt(std::string_view content, size_t& at, const UnitBytes& unit) {
   if (content.size() - at < unit.size()) return false;
+  if (unit.EndsFile() && content.size() - at != unit.size()) return false;
   size_t here = at;
   for (std::string_view piece : {unit.preamble, unit.text, unit.end}) {
     if (content.compare(here, piece.size(), piece) != 0) return false;
@@ -54,6 +62,7 @@ bool MatchesAt(std::string_view content, size_t& at, const UnitBytes& unit) {
 // not before `floor`, starting at a line start: the end of a longer line is not the line.
 bool MatchesBefore(std::string_view content, size_t floor, size_t& end, const UnitBytes& unit) {
   if (end - floor < unit.size()) return false;
+  if (unit.EndsFile() && end != content.size()) return false;
   size_t here = end - unit.size();
   const size_t start = here;
   if (start > 0 && content[start - 1] != '\n') return false;
@@ -178,7 +187,7 @@ class TheirTasks {
   void ReadWhole() {
     whole_ = true;
     wholeTask_.assign(file_.lines.size(), nullptr);
-    Result<TodoTaskList> read = ParseTaskList(stretch_, path_);
+    Result<TodoTaskList> read = ParseTaskLines(stretch_, path_);
     if (!read) return;  // the lines were checked: it reads
     wholeList_ = std::move(read).value();
     size_t next = 0;
@@ -196,20 +205,28 @@ class TheirTasks {
   std::vector<const TodoTask*> wholeTask_;
 };
 
-// A comment or blank line of theirs as the reader keeps it: a last line without a line
-// feed gets the file's line end.
-std::string CommentOf(const FileLine& line, LineEnd newLineEnd) {
-  std::string bytes(line.bytes);
-  if (bytes.ends_with('\r')) {
-    bytes += '\n';
-  } else if (!bytes.ends_with('\n')) {
-    bytes += LineEndBytes(newLineEnd);
+// Comment lines end as the reader keeps them, the file's last line as written (none, or a
+// bare CR). Such a last line that another line comes to follow must end a line first: as
+// FollowedEnd ends it.
+void EndLastLine(std::string& lines, LineEnd newLineEnd) {
+  if (lines.empty() || lines.ends_with('\n')) return;
+  if (lines.ends_with('\r')) {
+    lines += '\n';
+  } else {
+    lines += LineEndBytes(newLineEnd);
   }
-  return bytes;
+}
+
+// Appends a comment or blank line to the comment lines `to`.
+void AddComment(std::string& to, std::string_view line, LineEnd newLineEnd) {
+  EndLastLine(to, newLineEnd);
+  to += line;
 }
 
 // Appends the task with `preamble` as its comment lines (a copy of it, when its own differ).
-void Place(std::vector<TodoTaskPtr>& tasks, TodoTaskPtr task, std::string& preamble) {
+void Place(std::vector<TodoTaskPtr>& tasks, TodoTaskPtr task, std::string& preamble,
+           LineEnd newLineEnd) {
+  EndLastLine(preamble, newLineEnd);
   if (task->Preamble != preamble) {
     auto copy = std::make_shared<TodoTask>(*task);
     copy->Preamble = preamble;
@@ -248,6 +265,12 @@ class Merger {
   // Merges the window's lines, into a splice of ours (and one of theirs as tasks).
   Status MergeWindow(const Window& w);
 
+  void SetByteOrderMarks(bool merged, bool theirs) {
+    result_.byteOrderMark = merged;
+    result_.theirByteOrderMark = theirs;
+    if (merged != theirs) result_.sameAsTheirs = false;
+  }
+
   TaskListMerge Finish() && {
     if (!theirsAsTasks_ || result_.sameAsTheirs) {
       result_.theirSplices.clear();
@@ -261,14 +284,16 @@ class Merger {
   // ours (a copy of it, which the splice takes) or into the Trailer.
   void Close(TaskListMerge::Splice& splice, std::string& pending, std::string& trailer,
              bool reachesEnd) {
+    const LineEnd newLineEnd = result_.newLineEnd;
     if (reachesEnd) {
       trailer = std::move(pending);
     } else if (!pending.empty()) {
       if (splice.to == ours_.size()) {
-        trailer = pending + ours_.Trailer;
+        if (!ours_.Trailer.empty()) AddComment(pending, ours_.Trailer, newLineEnd);
+        trailer = std::move(pending);
       } else {
-        std::string preamble = pending + std::string(ours_[splice.to]->Preamble.view());
-        Place(splice.tasks, ours_[splice.to], preamble);
+        AddComment(pending, ours_[splice.to]->Preamble.view(), newLineEnd);
+        Place(splice.tasks, ours_[splice.to], pending, newLineEnd);
         ++splice.to;
       }
     }
@@ -338,16 +363,16 @@ Status Merger::MergeWindow(const Window& w) {
     if (line.from == MergedLine::From::Ours) {
       const ListLine& own = ourLines[line.line];
       if (!own.isTask) {
-        preamble += CommentBytes(ours_, own);
+        AddComment(preamble, CommentBytes(ours_, own), newLineEnd);
         continue;
       }
       oursKept[line.line] = true;
-      Place(splice.tasks, ours_[own.task], preamble);
+      Place(splice.tasks, ours_[own.task], preamble, newLineEnd);
       continue;
     }
     const FileLine& their = file.lines[line.line];
     if (!their.isTask) {
-      preamble += CommentOf(their, newLineEnd);
+      AddComment(preamble, their.bytes, newLineEnd);
       continue;
     }
     NewTaskPtr task = theirTasks.Copy(line.line);
@@ -364,7 +389,7 @@ Status Merger::MergeWindow(const Window& w) {
     } else {
       result_.added.push_back(task);
     }
-    Place(splice.tasks, std::move(task), preamble);
+    Place(splice.tasks, std::move(task), preamble, newLineEnd);
   }
   Close(splice, preamble, result_.trailer, reachesEnd);
   result_.splices.push_back(std::move(splice));
@@ -420,11 +445,11 @@ Status Merger::MergeWindow(const Window& w) {
   for (size_t t = 0; t < file.lines.size(); ++t) {
     const FileLine& line = file.lines[t];
     if (!line.isTask) {
-      preamble += CommentOf(line, newLineEnd);
+      AddComment(preamble, line.bytes, newLineEnd);
       continue;
     }
     if (placedTheirs[t]) {
-      Place(their.tasks, placedTheirs[t], preamble);
+      Place(their.tasks, placedTheirs[t], preamble, newLineEnd);
       continue;
     }
     std::optional<int64_t> id;
@@ -435,7 +460,7 @@ Status Merger::MergeWindow(const Window& w) {
       const bool bothKept = own.fate == VersionChange::Fate::Kept &&
                             theirChange.base[*b].fate == VersionChange::Fate::Kept;
       if (ourLine != nullptr && bothKept) {
-        Place(their.tasks, *ourLine, preamble);
+        Place(their.tasks, *ourLine, preamble, newLineEnd);
         continue;
       }
       if (ourLine != nullptr) {
@@ -446,7 +471,7 @@ Status Merger::MergeWindow(const Window& w) {
     }
     NewTaskPtr task = theirTasks.Copy(t);
     task->ID = id ? *id : nextID_++;
-    Place(their.tasks, std::move(task), preamble);
+    Place(their.tasks, std::move(task), preamble, newLineEnd);
   }
   Close(their, preamble, result_.theirTrailer, reachesEnd);
   result_.theirSplices.push_back(std::move(their));
@@ -455,7 +480,7 @@ Status Merger::MergeWindow(const Window& w) {
 
 // Ours with the splices made, in place when no other copy shares its tasks.
 TodoTaskList Spliced(const std::vector<TaskListMerge::Splice>& splices, const std::string& trailer,
-                     LineEnd newLineEnd, TodoTaskList ours) {
+                     LineEnd newLineEnd, bool byteOrderMark, TodoTaskList ours) {
   if (!splices.empty()) {
     std::vector<TodoTaskPtr>& tasks = ours.tasks();
     // From the last: the positions of the earlier ones stay as they are.
@@ -473,6 +498,7 @@ TodoTaskList Spliced(const std::vector<TaskListMerge::Splice>& splices, const st
   }
   ours.Trailer = trailer;
   ours.NewLineEnd = newLineEnd;
+  ours.ByteOrderMark = byteOrderMark;
   return ours;
 }
 
@@ -481,6 +507,11 @@ TodoTaskList Spliced(const std::vector<TaskListMerge::Splice>& splices, const st
 Result<TaskListMerge> MergeTaskLists(const TodoTaskList& base, const TodoTaskList& ours,
                                      std::string_view theirs, const std::string& path,
                                      int64_t& nextID, bool theirsAsTasks) {
+  // The byte order mark is no part of a line: the lines are merged without it, and the
+  // mark is the side's that changed it.
+  const bool theirMark = theirs.starts_with(kByteOrderMark);
+  if (theirMark) theirs.remove_prefix(kByteOrderMark.size());
+  const bool mark = theirMark != base.ByteOrderMark ? theirMark : ours.ByteOrderMark;
   const size_t nb = UnitCount(base);
   const size_t no = UnitCount(ours);
   const Ends our = OurEnds(base, ours);
@@ -532,16 +563,19 @@ Result<TaskListMerge> MergeTaskLists(const TodoTaskList& base, const TodoTaskLis
   for (const Window& w : windows) {
     if (Status merged = merger.MergeWindow(w); !merged) return merged.error();
   }
+  merger.SetByteOrderMarks(mark, theirMark);
   return std::move(merger).Finish();
 }
 
 TodoTaskList MergedList(const TaskListMerge& merge, TodoTaskList ours) {
-  return Spliced(merge.splices, merge.trailer, merge.newLineEnd, std::move(ours));
+  return Spliced(merge.splices, merge.trailer, merge.newLineEnd, merge.byteOrderMark,
+                 std::move(ours));
 }
 
 TodoTaskList TheirList(const TaskListMerge& merge, TodoTaskList ours) {
   if (merge.sameAsTheirs) return MergedList(merge, std::move(ours));
-  return Spliced(merge.theirSplices, merge.theirTrailer, merge.newLineEnd, std::move(ours));
+  return Spliced(merge.theirSplices, merge.theirTrailer, merge.newLineEnd, merge.theirByteOrderMark,
+                 std::move(ours));
 }
 
 }  // namespace tasks

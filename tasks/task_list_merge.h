@@ -29,12 +29,14 @@ struct TaskListMerge {
   std::vector<Splice> splices;  // in order
   std::string trailer;
   LineEnd newLineEnd = LineEnd::Lf;
+  bool byteOrderMark = false;
   // Whether the merge holds exactly the lines of theirs: nothing of ours is missing on disk.
   bool sameAsTheirs = false;
   // Theirs as tasks (see TheirList), numbered as ours are: the base of the next merge. Made
   // only when asked for and the merge is not theirs (else the merge stands for it).
   std::vector<Splice> theirSplices;
   std::string theirTrailer;
+  bool theirByteOrderMark = false;
 
   // A task of ours, and the task that theirs made of it (with the same ID).
   std::vector<std::pair<TodoTaskPtr, TodoTaskPtr>> changed;

@@ -19,8 +19,8 @@
 #include "tasks/stale_temp_files.h"
 #include "tasks/task_change.h"
 #include "tovik/list_loading.h"
-#include "tovik/locations.h"
 #include "tovik/local_date.h"
+#include "tovik/locations.h"
 #include "tovik/logger.h"
 #include "tovik/quote.h"
 
@@ -45,9 +45,11 @@ tasks::Status CheckLine(const TodoTask& task, const TodoTaskList& list) {
   if (line.find_first_of("\r\n") != std::string::npos) {
     return Error{"a task is one line: line breaks cannot be written"};
   }
-  const tasks::LineEnd end = task.End == tasks::LineEnd::Unset ? list.NewLineEnd : task.End;
+  // A line that ends the file may come to be followed by another: it must fit then too.
+  const tasks::LineEnd end = tasks::FollowedEnd(task.End, list.NewLineEnd);
   // The reader counts a carriage return before the line feed as part of the line.
-  const std::string most = "a line holds at most " + std::to_string(tasks::kMaxLineBytes) + " bytes";
+  const std::string most =
+      "a line holds at most " + std::to_string(tasks::kMaxLineBytes) + " bytes";
   if (line.size() > tasks::kMaxLineBytes) return Error{"the task is too long: " + most};
   if (end == tasks::LineEnd::CrLf && line.size() == tasks::kMaxLineBytes) {
     // It fits elsewhere, so say why it does not fit here.
@@ -217,7 +219,8 @@ void Todos::takeBack() {
       }
       rebuildLinks();
       list.unsaved = list.unsavedBefore || list.carried;
-      message = "not saved: " + why + "; " + tasks::EscapeControls(tasks::BaseName(list.file.path())) +
+      message = "not saved: " + why + "; " +
+                tasks::EscapeControls(tasks::BaseName(list.file.path())) +
                 " keeps the change: " + again.error().message;
     }
   }
@@ -259,7 +262,6 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   day_.nextID = day_.tasks.MaxID() + 1;
   changed(Side::Day);
   changed(Side::Main);
-
 
   // Only now that both files read cleanly may the main list be written: a day-list task
   // without a twin gets one.
@@ -458,8 +460,7 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
 size_t Todos::TypedTextRoom(Side side, std::optional<int64_t> id) const {
   const TodoTaskList& list = List(side);
   auto lineEnd = [&](tasks::LineEnd end) {
-    if (end == tasks::LineEnd::Unset) end = list.NewLineEnd;
-    return end == tasks::LineEnd::CrLf ? size_t{1} : size_t{0};
+    return tasks::FollowedEnd(end, list.NewLineEnd) == tasks::LineEnd::CrLf ? size_t{1} : size_t{0};
   };
   TodoTaskPtr task = id ? list.Find(*id) : nullptr;
   if (!task) return tasks::kMaxLineBytes - lineEnd(tasks::LineEnd::Unset);
@@ -584,8 +585,7 @@ bool Todos::CheckForChanges(const std::function<bool()>& mayTake) {
   }
   std::vector<StoreEvent> events;
   std::optional<SharedListFile::Reload> day = day_.file.Look(day_.tasks, day_.nextID, events);
-  std::optional<SharedListFile::Reload> main =
-      main_.file.Look(main_.tasks, main_.nextID, events);
+  std::optional<SharedListFile::Reload> main = main_.file.Look(main_.tasks, main_.nextID, events);
   report(std::move(events));
   if (!day && !main) {
     (void)saveChanged(Side::Main);

@@ -64,9 +64,8 @@ TEST_F(Session, AChangeRewritesOnlyTheTaskItTouched) {
   Keys("x");  // the first task only
   std::string expected = list;
   expected.replace(0, 0, "x ");
-  expected += "\n";
-  // Untouched lines byte for byte, their line ends too (CR LF stays); the last line gets
-  // the first line's line end.
+  // Untouched lines byte for byte, their line ends too (CR LF stays), and the last line
+  // still without one.
   EXPECT_TRUE(MainFile() == expected);
   ExpectQuitBy("q");
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tasks/date.h"
 #include "tests/e2e/session.h"
@@ -138,6 +139,104 @@ TEST_F(NothingLost, CrLfLinesKeepTheirEnds) {
   Keys("four<ret>");
   EXPECT_EQ(MainFile(), "# list\r\n(A) one\r\nx two\r\nthree\nfour\r\n");
 }
+
+// Notepad starts a file with a byte order mark, and some tools end the last line with a
+// bare CR or with nothing: a command leaves both as they were, on the task's twin too, and
+// the first task shows its priority. Terminal 60x12: day tasks on rows 1-2, main tasks on
+// rows 5-10.
+struct KeptBytes {
+  const char* name;
+  std::string main;
+  std::string day;  // "" writes no file
+  const char* keys;
+  std::string mainAfter;
+  std::string dayAfter;
+  std::vector<std::string> screen;  // every row
+};
+
+void PrintTo(const KeptBytes& s, std::ostream* out) {
+  *out << s.name;
+}
+
+class FileBytesKept : public Session, public ::testing::WithParamInterface<KeptBytes> {};
+
+TEST_P(FileBytesKept, ByACommandOnAnotherTaskOrOnTheLine) {
+  const KeptBytes& s = GetParam();
+  Start(s.main, s.day, 60, 12);
+  Keys(s.keys);
+  EXPECT_EQ(MainFile(), s.mainAfter);
+  EXPECT_EQ(DayExists() ? DayFile() : "", s.dayAfter);
+  EXPECT_EQ(Screen(), s.screen) << term_->ScreenText();
+  ExpectQuitBy("q");
+  EXPECT_EQ(MainFile(), s.mainAfter);
+  EXPECT_EQ(DayExists() ? DayFile() : "", s.dayAfter);
+}
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    NothingLost, FileBytesKept,
+    ::testing::Values(KeptBytes{"x_on_another_task_of_a_CR_LF_list",
+                                kMark + "(A) first\r\nsecond\r\nlast +p\r",
+                                "",
+                                "jx",
+                                kMark + "(A) first\r\nx second\r\nlast +p\r",
+                                "",
+                                {
+                                    "┌ Day List ────────────────────────────────────────────────┐",
+                                    "│                                                          │",
+                                    "│                                                          │",
+                                    "└──────────────────────────────────────────────────────────┘",
+                                    "╔ Main List ═══════════════════════════════════════════════╗",
+                                    "║  A first                                                 ║",
+                                    "║✓   second                                                ║",
+                                    "║    last                                                 p║",
+                                    "║                                                          ║",
+                                    "║                                                          ║",
+                                    "║                                                          ║",
+                                    "╚══════════════════════════════════════════════════════════╝",
+                                }},
+                      KeptBytes{"x_carried_to_the_twin",
+                                kMark + "(A) first\nlast @home\r",
+                                kMark + "(A) first\r",
+                                "x",
+                                kMark + "x (A) first\nlast @home\r",
+                                kMark + "x (A) first\r",
+                                {
+                                    "┌ Day List ────────────────────────────────────────────────┐",
+                                    "│✓ A first                                                 │",
+                                    "│                                                          │",
+                                    "└──────────────────────────────────────────────────────────┘",
+                                    "╔ Main List ═══════════════════════════════════════════════╗",
+                                    "║✓ A first                                                 ║",
+                                    "║    last                                             home ║",
+                                    "║                                                          ║",
+                                    "║                                                          ║",
+                                    "║                                                          ║",
+                                    "║                                                          ║",
+                                    "╚══════════════════════════════════════════════════════════╝",
+                                }},
+                      KeptBytes{"x_on_the_last_line_without_an_end",
+                                kMark + "# my tasks\n(B) first\nlast",
+                                "",
+                                "jx",
+                                kMark + "# my tasks\n(B) first\nx last",
+                                "",
+                                {
+                                    "┌ Day List ────────────────────────────────────────────────┐",
+                                    "│                                                          │",
+                                    "│                                                          │",
+                                    "└──────────────────────────────────────────────────────────┘",
+                                    "╔ Main List ═══════════════════════════════════════════════╗",
+                                    "║  B first                                                 ║",
+                                    "║✓   last                                                  ║",
+                                    "║                                                          ║",
+                                    "║                                                          ║",
+                                    "║                                                          ║",
+                                    "║                                                          ║",
+                                    "╚══════════════════════════════════════════════════════════╝",
+                                }}),
+    [](const ::testing::TestParamInfo<KeptBytes>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tvk::e2e

@@ -80,16 +80,20 @@ TEST_F(ListFileTest, ReadsLineEndsAndTheLastLine) {
   const Case cases[] = {
       {"empty file", "", {}, ""},
       {"only blank and comment lines", "\n# a\n\n", {}, "\n# a\n\n"},
-      {"no final line feed", "a\nb", {"a", "b"}, "a\nb\n"},
+      // A last line keeps its ending as written: none, or a bare carriage return.
+      {"no final line feed", "a\nb", {"a", "b"}, "a\nb"},
       {"carriage return and line feed", "a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
-      {"carriage return on the last line", "a\r\nb\r", {"a", "b"}, "a\r\nb\r\n"},
+      {"carriage return on the last line", "a\r\nb\r", {"a", "b"}, "a\r\nb\r"},
+      {"carriage return on the last line of an LF file", "a\nb\r", {"a", "b"}, "a\nb\r"},
+      {"two carriage returns on the last line", "a\nb\r\r", {"a", "b"}, "a\nb\r\r"},
       {"only one carriage return is a line end", "a\r\r\n", {"a"}, "a\r\r\n"},
       {"carriage return alone ends no line", "a\rb\n", {"a\rb"}, "a\rb\n"},
       {"blank lines with carriage returns", "\r\na\r\n\r\n", {"a"}, "\r\na\r\n\r\n"},
-      // A last line without a line feed gets the first line's line end.
-      {"no final line feed after CR LF", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
-      {"last comment without a line feed", "# c\r\na\n# end", {"a"}, "# c\r\na\n# end\r\n"},
-      {"one line without a line feed", "a", {"a"}, "a\n"},
+      {"no final line feed after CR LF", "a\r\nb", {"a", "b"}, "a\r\nb"},
+      {"last comment without a line feed", "# c\r\na\n# end", {"a"}, "# c\r\na\n# end"},
+      {"last comment with a bare carriage return", "a\n# end\r", {"a"}, "a\n# end\r"},
+      {"last blank line of a carriage return", "a\n\r", {"a"}, "a\n\r"},
+      {"one line without a line feed", "a", {"a"}, "a"},
   };
   for (const Case& c : cases) {
     Result<TodoTaskList> list = Load(c.content);
@@ -253,6 +257,26 @@ TEST_F(ListFileTest, KeepsWhatALosslessSaveNeeds) {
   EXPECT_EQ(padded.End, LineEnd::Lf);
   EXPECT_EQ(last.End, LineEnd::CrLf);
   EXPECT_EQ(list->NewLineEnd, LineEnd::Lf);
+  EXPECT_FALSE(list->ByteOrderMark);
+}
+
+TEST_F(ListFileTest, ALastLineWithoutALineFeedKeepsWhatEndsIt) {
+  const struct {
+    std::string content;
+    LineEnd end;
+    LineEnd newLineEnd;
+  } cases[] = {
+      {"a\nb", LineEnd::None, LineEnd::Lf},     {"a\r\nb", LineEnd::None, LineEnd::CrLf},
+      {"a\nb\r", LineEnd::Cr, LineEnd::Lf},     {"a", LineEnd::None, LineEnd::Lf},
+      {"a\r", LineEnd::Cr, LineEnd::CrLf},      {"a\nb\n", LineEnd::Lf, LineEnd::Lf},
+      {"a\nb\r\n", LineEnd::CrLf, LineEnd::Lf},
+  };
+  for (const auto& c : cases) {
+    Result<TodoTaskList> list = Load(c.content);
+    ASSERT_TRUE(list.ok()) << list.error().message;
+    EXPECT_EQ(list->tasks().back()->End, c.end) << c.content;
+    EXPECT_EQ(list->NewLineEnd, c.newLineEnd) << c.content;
+  }
 }
 
 TEST_F(ListFileTest, LoadThenSaveGivesBackTheSameBytes) {
@@ -311,10 +335,17 @@ TEST_F(ListFileTest, EveryLineKeepsItsLineEnd) {
        "  a\t\r\nb\n",
        {0},
        "x a\r\nb\n"},
-      {"a changed last line without a line feed gets the first line's",
-       "a\r\nb",
-       {1},
-       "a\r\nx b\r\n"},
+      {"a changed last line keeps having no line end", "a\r\nb", {1}, "a\r\nx b"},
+      {"a changed last line keeps its bare carriage return", "a\nb\r", {1}, "a\nx b\r"},
+      {"a last line keeps its bare carriage return while another changes",
+       "a\r\nb\r\nc\r",
+       {0},
+       "x a\r\nb\r\nc\r"},
+      {"a last line keeps having no line end while another changes", "a\nb", {0}, "x a\nb"},
+      {"a last comment keeps its ending while a task changes",
+       "a\r\n# end\r",
+       {0},
+       "x a\r\n# end\r"},
   };
   for (const Case& c : cases) {
     Result<TodoTaskList> list = Load(c.content);
@@ -364,6 +395,142 @@ TEST_F(ListFileTest, ANewTaskTakesTheFirstLinesLineEnd) {
   EXPECT_EQ(RenderTaskList(list), "a\n");
   list.NewLineEnd = LineEnd::CrLf;
   EXPECT_EQ(RenderTaskList(list), "a\r\n");
+}
+
+// A last line's own ending (none, a bare carriage return) ends no line: once another line
+// follows it, it ends as the file's lines do (a bare CR gets its line feed).
+TEST_F(ListFileTest, ALastLineThatIsFollowedEndsALine) {
+  const struct {
+    const char* name;
+    std::string content;
+    bool swapLastTwo;  // else a task is added at the end
+    std::string rendered;
+  } cases[] = {
+      {"added after no line end", "a\nb", false, "a\nb\n(B) new\n"},
+      {"added after no line end in a CR LF file", "a\r\nb", false, "a\r\nb\r\n(B) new\r\n"},
+      {"added after a bare carriage return", "a\nb\r", false, "a\nb\r\n(B) new\n"},
+      {"moved up from the end", "a\nb", true, "b\na\n"},
+      {"moved up from the end with a bare carriage return", "a\nb\r", true, "b\r\na\n"},
+      {"added before a last comment", "a\n# end", false, "a\n(B) new\n# end"},
+  };
+  for (const auto& c : cases) {
+    Result<TodoTaskList> list = Load(c.content);
+    ASSERT_TRUE(list.ok()) << c.name << ": " << list.error().message;
+    if (c.swapLastTwo) {
+      std::vector<TodoTaskPtr>& tasks = list->tasks();
+      std::swap(tasks[tasks.size() - 2], tasks.back());
+    } else {
+      auto added = std::make_shared<TodoTask>(DecodeTaskLine("(B) new"));
+      added->ID = list->MaxID() + 1;
+      list->Append(added);
+    }
+    const std::string rendered = RenderTaskList(*list);
+    EXPECT_EQ(rendered, c.rendered) << c.name;
+    // And it reads back as the same tasks.
+    Result<TodoTaskList> reread = ParseTaskList(rendered, "t");
+    ASSERT_TRUE(reread.ok()) << c.name;
+    EXPECT_EQ(Todos(*reread), Todos(*list)) << c.name;
+  }
+}
+
+// Notepad starts a file with a UTF-8 byte order mark: it is no part of the first task (whose
+// priority would hide behind it), and every save writes it back.
+TEST_F(ListFileTest, AByteOrderMarkIsKeptAndIsNoPartOfTheFirstLine) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string content;
+    bool mark;
+    std::vector<std::string> todos;
+    std::string firstPriority;
+    std::string changedSecond;  // the file after x on the second task
+  } cases[] = {
+      {"before a task",
+       bom + "(A) first\nsecond\n",
+       true,
+       {"first", "second"},
+       "A",
+       bom + "(A) first\nx second\n"},
+      {"CR LF, last line with a bare CR",
+       bom + "(A) first\r\nsecond\r",
+       true,
+       {"first", "second"},
+       "A",
+       bom + "(A) first\r\nx second\r"},
+      {"before a comment",
+       bom + "# list\n(B) first\nsecond",
+       true,
+       {"first", "second"},
+       "B",
+       bom + "# list\n(B) first\nx second"},
+      {"before blanks around a task",
+       bom + "  (C) first \nsecond\n",
+       true,
+       {"first", "second"},
+       "C",
+       bom + "  (C) first \nx second\n"},
+      {"only the first is a mark",
+       bom + bom + "(A) first\nsecond\n",
+       true,
+       {bom + "(A) first", "second"},
+       "",
+       bom + bom + "(A) first\nx second\n"},
+      {"on the second line it is a character",
+       "first\n" + bom + "second\n",
+       false,
+       {"first", bom + "second"},
+       "",
+       "first\nx " + bom + "second\n"},
+      {"alone", bom, true, {}, "", bom},
+      {"and an empty line", bom + "\n", true, {}, "", bom + "\n"},
+      {"none", "(A) first\nsecond\n", false, {"first", "second"}, "A", "(A) first\nx second\n"},
+      {"a part of one",
+       "\xEF\xBB(A) first\nsecond\n",
+       false,
+       {"\xEF\xBB(A) first", "second"},
+       "",
+       "\xEF\xBB(A) first\nx second\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<TodoTaskList> list = Load(c.content);
+    ASSERT_TRUE(list.ok()) << list.error().message;
+    EXPECT_EQ(list->ByteOrderMark, c.mark);
+    EXPECT_EQ(Todos(*list), c.todos);
+    if (!list->empty()) {
+      EXPECT_EQ((*list)[0]->Priority, c.firstPriority);
+    }
+    EXPECT_EQ(RenderTaskList(*list), c.content);
+    if (list->size() > 1) {
+      auto task = std::make_shared<TodoTask>(*(*list)[1]);
+      task->Completed = true;
+      task->Pristine = false;
+      list->tasks()[1] = task;
+    }
+    ASSERT_TRUE(SaveTaskList(*list, path_).ok());
+    EXPECT_EQ(ReadFile(path_), c.changedSecond);
+  }
+}
+
+// A large file is read in stretches on several threads: only the first starts the file.
+TEST_F(ListFileTest, AByteOrderMarkIsReadOnceWhenTheFileIsReadInStretches) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string content = bom + "(A) first\n";
+  for (int i = 0; i < 3000; ++i) {
+    content += (i % 500 == 0 ? bom : std::string()) + "task " + std::to_string(i) + "\n";
+  }
+  WriteFile(path_, content);
+  ListReadOptions stretches;
+  stretches.parallelFromBytes = 0;
+  stretches.threads = 4;
+  const Result<TodoTaskList> parallel = ReadList(path_, SystemFileOps(), stretches);
+  const Result<TodoTaskList> single = ReadList(path_);
+  ASSERT_TRUE(parallel.ok() && single.ok());
+  EXPECT_TRUE(parallel->ByteOrderMark);
+  EXPECT_EQ(Todos(*parallel), Todos(*single));
+  EXPECT_EQ((*parallel)[0]->Priority, "A");
+  EXPECT_EQ((*parallel)[1]->Todo, bom + "task 0");
+  EXPECT_EQ(RenderTaskList(*parallel), content);
 }
 
 TEST_F(ListFileTest, AnEmptyListSavesAsAnEmptyFile) {

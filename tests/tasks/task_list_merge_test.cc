@@ -152,16 +152,106 @@ TEST(TaskListMergeTest, TheirLinesComeThroughAsTheyAre) {
   EXPECT_EQ(MergedList(*merge, base)[1]->ReadLine(), "  (A) bravo  ");
 }
 
+// A byte order mark is no part of a line: the lines merge without it, and the mark is the
+// one of the side that changed it (only another program does).
+TEST(TaskListMergeTest, AByteOrderMarkStaysOnceAndIsTheChangingSides) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string base;
+    std::string theirs;
+    std::string merged;  // ours completes "second"
+    std::string firstPriority;
+  } cases[] = {
+      {"theirs adds a task", bom + "(A) first\nsecond\n", bom + "(A) first\nsecond\nthird\n",
+       bom + "(A) first\nx second\nthird\n", "A"},
+      {"theirs changes the first line", bom + "(A) first\nsecond\n", bom + "(B) first\nsecond\n",
+       bom + "(B) first\nx second\n", "B"},
+      {"theirs adds a line before the first", bom + "(A) first\nsecond\n",
+       bom + "zero\n(A) first\nsecond\n", bom + "zero\n(A) first\nx second\n", ""},
+      {"theirs drops the mark", bom + "(A) first\nsecond\n", "(A) first\nsecond\n",
+       "(A) first\nx second\n", "A"},
+      {"theirs adds a mark", "(A) first\nsecond\n", bom + "(A) first\nsecond\n",
+       bom + "(A) first\nx second\n", "A"},
+      {"theirs is the base", bom + "(A) first\nsecond\n", bom + "(A) first\nsecond\n",
+       bom + "(A) first\nx second\n", "A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TodoTaskList base = Parse(c.base);
+    const TodoTaskList ours = Changed(base, 1, "x second");
+    int64_t next = 10;
+    auto merge = MergeTaskLists(base, ours, c.theirs, "t", next);
+    ASSERT_TRUE(merge.ok()) << merge.error().message;
+    const TodoTaskList merged = MergedList(*merge, ours);
+    EXPECT_EQ(RenderTaskList(merged), c.merged);
+    EXPECT_EQ(merged[0]->Priority, c.firstPriority);
+    EXPECT_THAT(merge->conflicts, IsEmpty());
+    EXPECT_FALSE(merge->sameAsTheirs);
+    EXPECT_EQ(RenderTaskList(TheirList(*merge, ours)), c.theirs);
+  }
+}
+
+// The file's last line keeps its ending (none, a bare CR) while it stays last, and ends a
+// line once another comes after it, whichever side put it there.
+TEST(TaskListMergeTest, TheLastLineKeepsItsEndingUntilALineFollowsIt) {
+  const struct {
+    const char* name;
+    std::string base;
+    size_t ours;  // the task ours completes
+    std::string theirs;
+    std::string merged;
+  } cases[] = {
+      {"theirs changes another line", "a\nb\r", 1, "(A) a\nb\r", "(A) a\nx b\r"},
+      {"ours changes another line", "a\nb\r", 0, "a\nb\r\nc\n", "x a\nb\r\nc\n"},
+      {"theirs appends after no line end", "a\nb", 1, "a\nb\nc", "a\nx b\nc"},
+      {"theirs lengthens the last line", "a\nb", 0, "a\nbc", "x a\nbc"},
+      {"theirs appends to the last line's bare CR", "a\nb\r", 0, "a\nb\r\r", "x a\nb\r\r"},
+      {"theirs appends a comment without an end", "a\nb\n", 1, "a\nb\n# note", "a\nx b\n# note"},
+      {"CR LF file, ours changes the last line", "a\r\nb", 1, "(A) a\r\nb", "(A) a\r\nx b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TodoTaskList base = Parse(c.base);
+    TodoTaskList ours = Changed(base, c.ours, "x " + std::string(base[c.ours]->Todo));
+    // A command keeps the line end of the line it changes.
+    auto kept = std::make_shared<TodoTask>(*ours[c.ours]);
+    kept->End = base[c.ours]->End;
+    ours.tasks()[c.ours] = kept;
+    int64_t next = 10;
+    auto merge = MergeTaskLists(base, ours, c.theirs, "t", next);
+    ASSERT_TRUE(merge.ok()) << merge.error().message;
+    EXPECT_EQ(RenderTaskList(MergedList(*merge, ours)), c.merged);
+    EXPECT_THAT(merge->conflicts, IsEmpty());
+    EXPECT_EQ(RenderTaskList(TheirList(*merge, ours)), c.theirs);
+  }
+}
+
+// Ours added a task at the end, theirs a comment without a line end there: both stay, the
+// comment ended as a line.
+TEST(TaskListMergeTest, AnUnendedLastCommentOfTheirsBeforeOursEndsALine) {
+  const TodoTaskList base = Parse("a\n");
+  TodoTaskList ours = base;
+  auto added = std::make_shared<TodoTask>(*Parse("new\n")[0]);
+  added->ID = 2;
+  ours.Append(added);
+  int64_t next = 3;
+  auto merge = MergeTaskLists(base, ours, "a\n# note", "t", next);
+  ASSERT_TRUE(merge.ok());
+  const std::string merged = RenderTaskList(MergedList(*merge, ours));
+  EXPECT_EQ(merged, "a\n# note\nnew\n");
+}
+
 TEST(TaskListMergeTest, ALineTooLongIsAnErrorNamingItsPlace) {
   const TodoTaskList base = Parse("alpha\n");
   int64_t next = 2;
-  auto merge = MergeTaskLists(base, base, "alpha\n" + std::string(70000, 'x') + "\n", "todo.txt",
-                              next);
+  auto merge =
+      MergeTaskLists(base, base, "alpha\n" + std::string(70000, 'x') + "\n", "todo.txt", next);
   ASSERT_FALSE(merge.ok());
   EXPECT_EQ(merge.error().message, "todo.txt:2: line too long (more than 65535 bytes)");
   // A carriage return before the line feed counts, as the reader counts it.
-  auto crlf = MergeTaskLists(base, base, "alpha\n" + std::string(65535, 'x') + "\r\n", "todo.txt",
-                             next);
+  auto crlf =
+      MergeTaskLists(base, base, "alpha\n" + std::string(65535, 'x') + "\r\n", "todo.txt", next);
   EXPECT_FALSE(crlf.ok());
 }
 
@@ -200,8 +290,15 @@ TEST(TaskListMergeTest, AOneLineChangeInALargeListKeepsEveryOtherRecord) {
 // a save writes is what a read of it gives.
 TEST(ListLinesTest, AListAndItsFileGiveTheSameLines) {
   for (const char* content : {
-           "", "a\n", "a\r\nb\n", "# c\n\n  a  \nb\n# end\n", "a\nlast", "a\r\nlast",
-           "a\n# last comment", "(A) x 2020-01-01 b @c +p k:v\n\t\n", "a\r\nlast\r",
+           "",
+           "a\n",
+           "a\r\nb\n",
+           "# c\n\n  a  \nb\n# end\n",
+           "a\nlast",
+           "a\r\nlast",
+           "a\n# last comment",
+           "(A) x 2020-01-01 b @c +p k:v\n\t\n",
+           "a\r\nlast\r",
        }) {
     const TodoTaskList list = Parse(content);
     const std::string written = RenderTaskList(list);
@@ -286,7 +383,8 @@ TEST(TaskListMergeTest, GivesWhatAMergeOfTheWholeListsGives) {
     for (size_t edits = pick(3); edits > 0; --edits) {
       const size_t kind = pick(3);
       if (kind == 0 || ours.empty()) {
-        auto added = std::make_shared<TodoTask>(*Parse("new " + std::to_string(++unique) + "\n")[0]);
+        auto added =
+            std::make_shared<TodoTask>(*Parse("new " + std::to_string(++unique) + "\n")[0]);
         added->ID = nextID++;
         std::vector<TodoTaskPtr>& all = ours.tasks();
         all.insert(all.begin() + ptrdiff_t(pick(all.size() + 1)), added);
@@ -364,15 +462,16 @@ TEST(TaskListMergeTest, GivesWhatAMergeOfTheWholeListsGives) {
     int64_t next = nextID;
     auto merge = MergeTaskLists(base, ours, theirs, "t", next);
     ASSERT_TRUE(merge.ok()) << merge.error().message;
-    EXPECT_EQ(RenderTaskList(MergedList(*merge, ours)), expected)
-        << "base:\n" << content << "theirs:\n" << theirs << "ours:\n" << RenderTaskList(ours);
+    EXPECT_EQ(RenderTaskList(MergedList(*merge, ours)), expected) << "base:\n"
+                                                                  << content << "theirs:\n"
+                                                                  << theirs << "ours:\n"
+                                                                  << RenderTaskList(ours);
     EXPECT_EQ(merge->conflicts.size(), whole.conflicts.size());
     if (merge->sameAsTheirs) {
       EXPECT_EQ(expected, RenderTaskList(Parse(theirs)));
     }
     // Theirs as tasks is theirs, and every ID names one task.
-    EXPECT_EQ(RenderTaskList(TheirList(*merge, ours)),
-              RenderTaskList(Parse(theirs)));
+    EXPECT_EQ(RenderTaskList(TheirList(*merge, ours)), RenderTaskList(Parse(theirs)));
     std::set<int64_t> ids;
     for (const auto& task : MergedList(*merge, ours)) EXPECT_TRUE(ids.insert(task->ID).second);
   }

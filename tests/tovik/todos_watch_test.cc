@@ -22,8 +22,8 @@
 namespace tovik::testing {
 namespace {
 
-using ::testing::Contains;
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -217,32 +217,44 @@ TEST_P(ReloadTest, ChangedFileIsMergedInAndNotWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, ReloadTest,
     ::testing::Values(
-        ReloadCase{"Append", [](WatchTest&, const std::string& path) { AppendTo(path, "foxtrot\n"); },
-                   "alpha\ncharlie\ndelta\nfoxtrot\n", {"alpha", "charlie", "delta", "foxtrot"},
-                   {1, 3, 4, 5}, "1 task added"},
-        ReloadCase{"ReplaceByRename",
-                   [](WatchTest&, const std::string& path) {
-                     ReplaceByRename(path, "golf\nalpha\n");
-                   },
-                   "golf\nalpha\n", {"golf", "alpha"}, {5, 1}, "1 task added, 2 removed"},
+        ReloadCase{"Append",
+                   [](WatchTest&, const std::string& path) { AppendTo(path, "foxtrot\n"); },
+                   "alpha\ncharlie\ndelta\nfoxtrot\n",
+                   {"alpha", "charlie", "delta", "foxtrot"},
+                   {1, 3, 4, 5},
+                   "1 task added"},
+        ReloadCase{
+            "ReplaceByRename",
+            [](WatchTest&, const std::string& path) { ReplaceByRename(path, "golf\nalpha\n"); },
+            "golf\nalpha\n",
+            {"golf", "alpha"},
+            {5, 1},
+            "1 task added, 2 removed"},
         ReloadCase{"DeleteAndRecreate",
                    [](WatchTest&, const std::string& path) {
                      ASSERT_EQ(::unlink(path.c_str()), 0);
                      WriteBytes(path, "hotel\n");
                    },
-                   "hotel\n", {"hotel"}, {5}, "1 task added, 3 removed"},
-        ReloadCase{"Truncate",
-                   [](WatchTest&, const std::string& path) {
-                     ASSERT_EQ(::truncate(path.c_str(), 6), 0);
-                   },
-                   "alpha\n", {"alpha"}, {1}, "2 tasks removed"},
+                   "hotel\n",
+                   {"hotel"},
+                   {5},
+                   "1 task added, 3 removed"},
+        ReloadCase{
+            "Truncate",
+            [](WatchTest&, const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 6), 0); },
+            "alpha\n",
+            {"alpha"},
+            {1},
+            "2 tasks removed"},
         // A task changed in place keeps its number: a twin, a selection, an undo find it.
         ReloadCase{"SameSizeOldModificationTime",
                    [](WatchTest& test, const std::string& path) {
                      test.WaitForNextTimestamp(path);
                      RewriteKeepingTimes(path, "alpha\ncharlie\nindia\n");
                    },
-                   "alpha\ncharlie\nindia\n", {"alpha", "charlie", "india"}, {1, 3, 4},
+                   "alpha\ncharlie\nindia\n",
+                   {"alpha", "charlie", "india"},
+                   {1, 3, 4},
                    "1 task changed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -276,9 +288,10 @@ TEST_F(WatchTest, ReloadKeepsNumbersAndRelinksBothLists) {
   EXPECT_EQ(ReadFile(DayPath()), "yankee\nzulu\n");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
   const std::string dayName = DayPath().substr(DayPath().rfind('/') + 1);
-  EXPECT_THAT(TakeEvents(),
-              ElementsAre("Reloaded exec: " + dayName + " changed by another program: 2 tasks changed",
-                          "Reloaded main: todo.txt changed by another program: 1 task removed"));
+  EXPECT_THAT(
+      TakeEvents(),
+      ElementsAre("Reloaded exec: " + dayName + " changed by another program: 2 tasks changed",
+                  "Reloaded main: todo.txt changed by another program: 1 task removed"));
 }
 
 TEST_F(WatchTest, NothingChangedNothingHappens) {
@@ -412,10 +425,9 @@ TEST_P(BrokenVersionTest, KeepsTheListsRefusesSavesUntilMended) {
   ReplaceByRename(Path(), "alpha\nmike\n");
   EXPECT_TRUE(todos.CheckForChanges());
   EXPECT_THAT(Texts(List(todos)), ElementsAre("alpha", "mike"));
-  EXPECT_THAT(TakeEvents(),
-              Contains(StartsWith(std::string("Reloaded ") + Side() + ": " +
-                                  Path().substr(Path().rfind('/') + 1) +
-                                  " changed by another program")));
+  EXPECT_THAT(TakeEvents(), Contains(StartsWith(std::string("Reloaded ") + Side() + ": " +
+                                                Path().substr(Path().rfind('/') + 1) +
+                                                " changed by another program")));
   EXPECT_EQ(ReadFile(Path()), "alpha\nmike\n");
   ASSERT_TRUE(Add(todos, "november").ok());
   EXPECT_EQ(ReadFile(Path()), "alpha\nmike\nnovember\n");
@@ -439,17 +451,42 @@ TEST_F(WatchTest, ASaveMergesAnUnseenChangeByteForByte) {
 
   ASSERT_TRUE(SetCompleted(todos, Side::Main, 2, true).ok());
 
-  // The last line gets a line end as the file's first line ends, as a load and save give.
-  EXPECT_EQ(ReadFile(MainPath()), "alpha\r\nx bravo\ncharlie\n\n# theirs\nno line end\r\n");
+  // The last line keeps having no line end, as a load and save give.
+  EXPECT_EQ(ReadFile(MainPath()), "alpha\r\nx bravo\ncharlie\n\n# theirs\nno line end");
   EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
   EXPECT_THAT(TakeEvents(),
               ElementsAre("Reloaded main: todo.txt changed by another program: 1 task added, "
                           "1 changed; merged",
                           "Saved main: " + MainPath()));
-  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "charlie", "no line end"));
+  EXPECT_THAT(Texts(todos.List(Side::Main)),
+              ElementsAre("alpha", "bravo", "charlie", "no line end"));
   EXPECT_THAT(IDs(todos.List(Side::Main)), ElementsAre(1, 2, 3, 4));
   // The file is ours now: nothing to read again.
   EXPECT_FALSE(todos.CheckForChanges());
+}
+
+// Another program's version with a byte order mark (Notepad's) merges line by line: the
+// mark stays at the start once, also when that program changed the first line.
+TEST_F(WatchTest, ASaveMergesAVersionWithAByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  Seed(bom + "(A) alpha\nbravo\ncharlie\r", std::nullopt);
+  Todos todos = Load();
+  TakeEvents();
+  EXPECT_EQ(todos.List(Side::Main)[0]->Priority, "A");
+  ReplaceByRename(MainPath(), bom + "(B) alpha\nbravo\ncharlie\r");
+
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 2, true).ok());
+
+  EXPECT_EQ(ReadFile(MainPath()), bom + "(B) alpha\nx bravo\ncharlie\r");
+  EXPECT_THAT(ConflictCopies(MainPath()), IsEmpty());
+  EXPECT_EQ(todos.List(Side::Main)[0]->Priority, "B");
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("alpha", "bravo", "charlie"));
+
+  // And the next look after another change of theirs, without a save of ours.
+  ReplaceByRename(MainPath(), bom + "(B) alpha\nx bravo\ncharlie\r\ndelta\n");
+  EXPECT_TRUE(todos.CheckForChanges());
+  ASSERT_TRUE(SetCompleted(todos, Side::Main, 3, true).ok());
+  EXPECT_EQ(ReadFile(MainPath()), bom + "(B) alpha\nx bravo\nx charlie\r\ndelta\n");
 }
 
 // Only a task that both changed, each in its own way, is a conflict: ours stays in the list,
