@@ -9,49 +9,6 @@ namespace tui {
 
 namespace {
 
-enum class TableKey { None, Down, Up, First, Last, PageDown, PageUp, Left, Right };
-
-TableKey ClassifyKey(const KeyEvent& ev) {
-  switch (ev.key) {
-    case Key::Down:
-      return TableKey::Down;
-    case Key::Up:
-      return TableKey::Up;
-    case Key::Home:
-      return TableKey::First;
-    case Key::End:
-      return TableKey::Last;
-    case Key::PageDown:
-      return TableKey::PageDown;
-    case Key::PageUp:
-      return TableKey::PageUp;
-    case Key::Left:
-      return TableKey::Left;
-    case Key::Right:
-      return TableKey::Right;
-    case Key::Rune:
-      break;
-    default:
-      return TableKey::None;
-  }
-  if (Has(ev.mods, Mod::Alt)) return TableKey::None;
-  if (Has(ev.mods, Mod::Ctrl)) {
-    if (ev.ch == U'f') return TableKey::PageDown;
-    if (ev.ch == U'b') return TableKey::PageUp;
-    return TableKey::None;
-  }
-  switch (ev.ch) {
-    case U'g':
-      return TableKey::First;
-    case U'G':
-      return TableKey::Last;
-    case U'l':
-      return TableKey::Right;
-    default:
-      return TableKey::None;
-  }
-}
-
 // The total width of columns [first, end) with one blank between neighbours.
 int SpanWidth(const std::vector<ColumnMeasure>& columns, size_t first) {
   int width = 0;
@@ -166,89 +123,83 @@ bool TableView::Highlighted(int row, int column) const {
   return false;
 }
 
-bool TableView::ScrollKey(const KeyEvent& ev) {
-  switch (ClassifyKey(ev)) {
-    case TableKey::None:
-      return false;
-    case TableKey::Down:
+void TableView::Scroll(TableMotion motion) {
+  switch (motion) {
+    case TableMotion::Down:
       ScrollRows(1);
       break;
-    case TableKey::Up:
+    case TableMotion::Up:
       ScrollRows(-1);
       break;
-    case TableKey::First:
+    case TableMotion::First:
       ScrollRows(-rowOffset_);
       break;
-    case TableKey::Last:
+    case TableMotion::Last:
       ScrollRows(MaxRowOffset() - rowOffset_);
       break;
-    case TableKey::PageDown:
+    case TableMotion::PageDown:
       ScrollRows(visibleRows_);
       break;
-    case TableKey::PageUp:
+    case TableMotion::PageUp:
       ScrollRows(-visibleRows_);
       break;
-    case TableKey::Left:
+    case TableMotion::Left:
       columnOffset_ = std::max(0, columnOffset_ - 1);
       break;
-    case TableKey::Right:
+    case TableMotion::Right:
       columnOffset_ = std::min(columnOffset_ + 1, maxColumnOffset_);
       break;
   }
-  return true;
 }
 
-bool TableView::OnKey(const KeyEvent& ev) {
-  TableKey key = ClassifyKey(ev);
-  if (key == TableKey::None) return false;
-  if (!rowsSelectable_ && !columnsSelectable_) return ScrollKey(ev);
+void TableView::Move(TableMotion motion) {
+  if (!rowsSelectable_ && !columnsSelectable_) return Scroll(motion);
   int rows = GetRowCount();
-  if (rows == 0) return true;
-  if (key == TableKey::Left || key == TableKey::Right) {
-    int step = key == TableKey::Left ? -1 : 1;
+  if (rows == 0) return;
+  if (motion == TableMotion::Left || motion == TableMotion::Right) {
+    int step = motion == TableMotion::Left ? -1 : 1;
     if (columnsSelectable_) {
       MoveSelectedColumn(std::max(0, selection_.column) + step);
     } else {
       columnOffset_ = std::clamp(columnOffset_ + step, 0, maxColumnOffset_);
     }
-    return true;
+    return;
   }
-  if (!rowsSelectable_) return ScrollKey(ev);
+  if (!rowsSelectable_) return Scroll(motion);
 
-  // A negative selection is shown as the first row, so the keys start from there.
+  // A negative selection is shown as the first row, so the motions start from there.
   int row = std::max(0, selection_.row);
   int last = rows - 1;
-  switch (key) {
-    case TableKey::Down:
+  switch (motion) {
+    case TableMotion::Down:
       if (row > last) {
         MoveSelectedRow(last);
       } else if (row < last) {
         MoveSelectedRow(row + 1);
       }
       break;
-    case TableKey::Up:
+    case TableMotion::Up:
       if (row > last) {
         MoveSelectedRow(last);
       } else if (row > 0) {
         MoveSelectedRow(row - 1);
       }
       break;
-    case TableKey::First:
+    case TableMotion::First:
       MoveSelectedRow(0);
       break;
-    case TableKey::Last:
+    case TableMotion::Last:
       MoveSelectedRow(last);
       break;
-    case TableKey::PageDown:
+    case TableMotion::PageDown:
       MoveSelectedRow(std::clamp(row + visibleRows_, 0, last));
       break;
-    case TableKey::PageUp:
+    case TableMotion::PageUp:
       MoveSelectedRow(std::clamp(row - visibleRows_, 0, last));
       break;
     default:
       break;
   }
-  return true;
 }
 
 bool TableView::HandleMouse(const MouseEvent& ev) {

@@ -9,6 +9,10 @@
 
 namespace tui {
 
+// The ways the selection (or, without selectable rows, the view) moves. The table binds no
+// keys: the program that owns it says which key means which motion.
+enum class TableMotion { Down, Up, First, Last, PageDown, PageUp, Left, Right };
+
 struct TableSelection {
   int row = 0;
   int column = 0;
@@ -34,14 +38,15 @@ std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, i
 // The table owns the selection and the scrolling; the content only answers for cells. A text
 // that its column (or the view's right edge) cuts short ends in "…".
 //
-// Keys with selectable rows (others are not consumed):
+// Motions with selectable rows:
 //   Down / Up             next / previous row, no wrap; from past the last row: the last row
-//   Home, g / End, G      first / last row
-//   PageDown, Ctrl-F      forward by the rows shown at the last drawing, at most to the last
-//   PageUp, Ctrl-B        back by as many, at most to the first
-//   Left / Right, l       scroll the columns sideways by one when they are wider than the view
+//   First / Last          first / last row
+//   PageDown              forward by the rows shown at the last drawing, at most to the last
+//   PageUp                back by as many, at most to the first
+//   Left / Right          scroll the columns sideways by one when they are wider than the view
 //                         (with selectable columns: the previous / next column)
-// In an empty table no key changes anything. Without selectable rows the same keys scroll.
+// In an empty table no motion changes anything. Without selectable rows the same motions
+// scroll.
 // Mouse: a left press asks for the focus; a click selects the row under the pointer (row -1
 // below the last row); a double click changes nothing; the wheel scrolls by one row.
 class TableView : public Widget {
@@ -78,17 +83,18 @@ class TableView : public Widget {
   int rowOffset() const { return rowOffset_; }
   int columnOffset() const { return columnOffset_; }
 
+  void Move(TableMotion motion);
+
   bool HandleMouse(const MouseEvent& ev) override;
 
  protected:
   void DrawContent(Painter& p) override;
-  bool OnKey(const KeyEvent& ev) override;
 
  private:
   // Moves the selection to another row through Select; no call when the row stays.
   void MoveSelectedRow(int row);
   void MoveSelectedColumn(int column);
-  bool ScrollKey(const KeyEvent& ev);
+  void Scroll(TableMotion motion);
   void ScrollRows(int by);
   int MaxRowOffset() const;
   bool Highlighted(int row, int column) const;

@@ -9,6 +9,7 @@
 
 #include "cmd/tvk/due_date_text.h"
 #include "cmd/tvk/ui.h"
+#include "tasks/priority_step.h"
 #include "tasks/quote_bytes.h"
 #include "tasks/task_change.h"
 #include "tovik/local_date.h"
@@ -31,18 +32,8 @@ KeyEvent Code(Key key) {
   return KeyEvent{key, 0, tui::Mod::None};
 }
 
-// + : none → H, a letter after A → the one before it; A stays A.
-std::optional<std::string> RaisedPriority(const TodoTask& task) {
-  if (task.Priority.empty()) return "H";
-  if (task.Priority[0] > 'A') return std::string(1, char(task.Priority[0] - 1));
-  return std::nullopt;
-}
-
-// - : none → A, a letter before H → the one after it; H and later letters stay.
-std::optional<std::string> LoweredPriority(const TodoTask& task) {
-  if (task.Priority.empty()) return "A";
-  if (task.Priority[0] < 'H') return std::string(1, char(task.Priority[0] + 1));
-  return std::nullopt;
+KeyEvent Ctrl(char32_t letter) {
+  return KeyEvent{Key::Rune, letter, tui::Mod::Ctrl};
 }
 
 // Why a command typed into the prompt was not done, for the prompt to show while it keeps
@@ -59,7 +50,7 @@ tasks::TodoTaskPtr Selected(const CommandContext& c, Side side) {
 }
 
 // A change worked out from the selected task and carried out by the store, which gives it to
-// the task's twin as well; nothing when the command has nothing to change (+ on A).
+// the task's twin as well; nothing when the command has nothing to change (+ on A, - on none).
 void ChangeSelected(const CommandContext& c,
                     const std::function<std::optional<TaskChange>(const TodoTask&)>& changeFor) {
   tasks::TodoTaskPtr task = Selected(c, c.side);
@@ -72,7 +63,8 @@ void ChangeSelected(const CommandContext& c,
 void ChangePriority(const CommandContext& c, bool raise) {
   ChangeSelected(c, [raise](const TodoTask& task) {
     std::optional<TaskChange> change;
-    std::optional<std::string> priority = raise ? RaisedPriority(task) : LoweredPriority(task);
+    std::optional<std::string> priority =
+        raise ? tasks::RaisedPriority(task.Priority) : tasks::LoweredPriority(task.Priority);
     if (priority) change.emplace().priority = std::move(priority);
     return change;
   });
@@ -130,15 +122,6 @@ void MoveTask(const CommandContext& c, int by) {
   if (row < 0 || row >= rows || row + by < 0 || row + by >= rows) return;
   // The store puts the selection on the task at its new place.
   (void)c.todos.Swap(c.side, size_t(row + by), size_t(row));
-}
-
-// j and k: the next or previous task, without wrapping.
-void SelectNext(const CommandContext& c, int by) {
-  ListPane& pane = c.ui.pane(c.side);
-  const int row = pane.SelectedRow();
-  const int rows = int(c.todos.List(c.side).size());
-  if (by > 0 && row <= rows - 2) pane.Select(row + 1);
-  if (by < 0 && row > 0) pane.Select(row - 1);
 }
 
 // n: from the day pane the new task goes to both lists.
@@ -262,7 +245,7 @@ std::vector<Command> MakeCommands() {
        Edit},
       {{Char(' ')},
        "Space",
-       "Make exec task",
+       "Copy to day list",
        "Space",
        "copy the main pane's selected task to the day list, then move down",
        Scope::Panes,
@@ -295,41 +278,66 @@ std::vector<Command> MakeCommands() {
        "move the task up",
        Scope::Panes,
        [](const CommandContext& c) { MoveTask(c, -1); }},
-      {{Char('j')},
+      {{Char('j'), Code(Key::Down)},
        "j,↓",
        "Next task",
        "`j`, Down",
        "next task",
        Scope::Panes,
-       [](const CommandContext& c) { SelectNext(c, +1); }},
-      {{Char('k')},
+       tui::TableMotion::Down},
+      {{Char('k'), Code(Key::Up)},
        "k,↑",
        "Previous task",
        "`k`, Up",
        "previous task",
        Scope::Panes,
-       [](const CommandContext& c) { SelectNext(c, -1); }},
-      // The pane's own navigation: listed under j and k in the help, and here for the README.
-      {{Code(Key::Down)}, "", "", "", "", Scope::Panes, nullptr},
-      {{Code(Key::Up)}, "", "", "", "", Scope::Panes, nullptr},
-      {{Char('g'), Code(Key::Home)}, "", "", "`g`, Home", "first task", Scope::Panes, nullptr},
-      {{Char('G'), Code(Key::End)}, "", "", "`G`, End", "last task", Scope::Panes, nullptr},
-      {{Code(Key::PageDown), KeyEvent{Key::Rune, U'f', tui::Mod::Ctrl}},
-       "",
-       "",
+       tui::TableMotion::Up},
+      {{Char('g'), Code(Key::Home)},
+       "g,Home",
+       "First task",
+       "`g`, Home",
+       "first task",
+       Scope::Panes,
+       tui::TableMotion::First},
+      {{Char('G'), Code(Key::End)},
+       "G,End",
+       "Last task",
+       "`G`, End",
+       "last task",
+       Scope::Panes,
+       tui::TableMotion::Last},
+      {{Code(Key::PageDown), Ctrl('f')},
+       "PgDn,Ctrl-F",
+       "Page down",
        "Page Down, Ctrl-F",
        "a page down",
        Scope::Panes,
-       nullptr},
-      {{Code(Key::PageUp), KeyEvent{Key::Rune, U'b', tui::Mod::Ctrl}},
-       "",
-       "",
+       tui::TableMotion::PageDown},
+      {{Code(Key::PageUp), Ctrl('b')},
+       "PgUp,Ctrl-B",
+       "Page up",
        "Page Up, Ctrl-B",
        "a page up",
        Scope::Panes,
-       nullptr},
+       tui::TableMotion::PageUp},
+      // The columns are wider than the pane only on a narrow screen.
+      {{Code(Key::Left)},
+       "←",
+       "Scroll left",
+       "Left",
+       "scroll the columns left, when they are wider than the pane",
+       Scope::Panes,
+       tui::TableMotion::Left},
+      {{Code(Key::Right), Char('l')},
+       "→,l",
+       "Scroll right",
+       "Right, `l`",
+       "scroll the columns right, when they are wider than the pane",
+       Scope::Panes,
+       tui::TableMotion::Right},
+      // Ctrl-C is the event loop's own: it quits whatever has the focus.
       {{Char('q')},
-       "q",
+       "q,Ctrl-C",
        "Quit",
        "`q`, Ctrl-C",
        "quit (`q` once a save that waits for another program's lock is done)",
@@ -379,9 +387,9 @@ std::vector<Command> MakeCommands() {
        [](const CommandContext& c) { ChangePriority(c, true); }},
       {{Char('-')},
        "-",
-       "Decrease priority",
+       "Lower priority, H: none",
        "`-`",
-       "lower the priority",
+       "lower the priority; from H (or a later letter) none, and none stays none",
        Scope::Panes,
        [](const CommandContext& c) { ChangePriority(c, false); }},
       {{Char('/')},
@@ -398,8 +406,8 @@ std::vector<Command> MakeCommands() {
        "undo the last change",
        Scope::Panes,
        [](const CommandContext& c) { (void)c.todos.Undo(); }},
-      {{Char('r')},
-       "r",
+      {{Char('r'), Ctrl('r')},
+       "r,Ctrl-R",
        "Redo",
        "`r`, Ctrl-R",
        "redo what was undone",
@@ -412,22 +420,14 @@ std::vector<Command> MakeCommands() {
        "help",
        Scope::Panes,
        [](const CommandContext& c) { c.ui.ShowHelp(); }},
-      {{Code(Key::Escape)},
-       "Escape",
+      {{Code(Key::Escape), Char('q')},
+       "Escape,q",
        "Close help",
-       "Escape",
+       "Escape, `q`",
        "close the help",
        Scope::Help,
        [](const CommandContext& c) { c.ui.HideHelp(); }},
   };
-}
-
-bool Matches(const KeyEvent& bound, const KeyEvent& key) {
-  if (bound.key != key.key) return false;
-  if (key.key != Key::Rune) return true;
-  // Ctrl-F pages down, while f alone is no command: a binding with modifiers asks for them.
-  if (bound.mods != tui::Mod::None) return bound.ch == key.ch && bound.mods == key.mods;
-  return bound.ch == key.ch;
 }
 
 }  // namespace
@@ -441,7 +441,7 @@ const Command* FindCommand(const tui::KeyEvent& key, Scope scope) {
   for (const Command& command : Commands()) {
     if (command.scope != scope) continue;
     for (const KeyEvent& bound : command.keys) {
-      if (Matches(bound, key)) return &command;
+      if (bound == key) return &command;
     }
   }
   return nullptr;

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "cmd/tvk/clock.h"
 #include "tovik/todos.h"
 #include "tui/event.h"
+#include "tui/table.h"
 
 namespace tvk {
 
@@ -21,6 +23,8 @@ struct CommandContext {
   tovik::Side side;
 };
 
+using CommandFunc = std::function<void(const CommandContext&)>;
+
 // Where a command's keys work.
 enum class Scope {
   Panes,  // on either list pane
@@ -28,21 +32,22 @@ enum class Scope {
 };
 
 // One command: the keys that run it, how the help overlay and the README name it, and what
-// it does. The panes' key handler dispatches from the table of commands, the help overlay
-// lists it, and a test holds the README's key table to it: adding a command is one row and
-// its function.
+// it does. The table is the one place a key is bound: the panes' key handler dispatches
+// from it, the panes move and the help scrolls by its motions, the help overlay lists it,
+// and a test holds the README's key table to it. Adding a command is one row and its
+// function.
 struct Command {
-  // A character key matches whatever modifiers it comes with (Ctrl-X runs x); other keys
-  // match by their key code.
+  // Each key matches only as written, modifiers included: Ctrl-X is not x, and a key with
+  // no command does nothing.
   std::vector<tui::KeyEvent> keys;
   std::string_view helpKeys;  // the help overlay's key column; empty: not listed there
   std::string_view help;
   std::string_view readmeKeys;  // as the README's key table writes them
   std::string_view readme;
   Scope scope = Scope::Panes;
-  // Runs the command on the pane of the side that had the focus. Empty for keys that the
-  // pane's own navigation handles (it gets them passed on).
-  std::function<void(const CommandContext&)> run;
+  // What the keys do: a function run on the pane of the side that had the focus, or a motion
+  // of that pane's table (the same keys scroll the help).
+  std::variant<CommandFunc, tui::TableMotion> action;
 };
 
 // Every command, in the order of the help overlay and the README.

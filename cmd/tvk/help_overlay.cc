@@ -21,9 +21,9 @@ constexpr tui::Size kBoxSize{80, 30};
 constexpr int kBindingsWidth = 38;
 constexpr int kOperationMinWidth = 30;
 
-// The binding lines, from the table of commands: each key field padded to 10 columns.
+// The binding lines, from the table of commands: each key field padded to 13 columns.
 std::string Bindings() {
-  constexpr int kKeyColumn = 10;
+  constexpr int kKeyColumn = 13;
   std::string lines;
   for (const Command& command : Commands()) {
     if (command.helpKeys.empty()) continue;
@@ -39,10 +39,10 @@ std::string Bindings() {
 
 constexpr std::string_view kOperation =
     R"(Keys are the same for both lists. If a task is changed in the main list and it
-exists in the exec list, the exec list will also be changed. If a task is added
-to the exec list, it's also added to the main list. If a task is deleted from
-the main list, it's deleted from both lists. If a task is deleted from the exec
-list, it's only deleted from the exec list.)";
+exists in the day list, the day list will also be changed. If a task is added
+to the day list, it's also added to the main list. If a task is deleted from
+the main list, it's deleted from both lists. If a task is deleted from the day
+list, it's only deleted from the day list.)";
 
 std::string_view TrimSpace(std::string_view s) {
   constexpr std::string_view kSpace = " \t\n\r\v\f";
@@ -63,49 +63,6 @@ std::string OperationText() {
   return Heading("Operation") + tui::EscapeMarkup(TrimSpace(paragraph));
 }
 
-// How far a key scrolls the help, or nothing for a key that does not scroll.
-enum class Scroll { LineDown, LineUp, PageDown, PageUp, Top, Bottom };
-
-std::optional<Scroll> ScrollOf(const tui::KeyEvent& ev) {
-  using tui::Key;
-  switch (ev.key) {
-    case Key::Down:
-      return Scroll::LineDown;
-    case Key::Up:
-      return Scroll::LineUp;
-    case Key::PageDown:
-      return Scroll::PageDown;
-    case Key::PageUp:
-      return Scroll::PageUp;
-    case Key::Home:
-      return Scroll::Top;
-    case Key::End:
-      return Scroll::Bottom;
-    case Key::Rune:
-      break;
-    default:
-      return std::nullopt;
-  }
-  if (tui::Has(ev.mods, tui::Mod::Alt)) return std::nullopt;
-  if (tui::Has(ev.mods, tui::Mod::Ctrl)) {
-    if (ev.ch == U'f') return Scroll::PageDown;
-    if (ev.ch == U'b') return Scroll::PageUp;
-    return std::nullopt;
-  }
-  switch (ev.ch) {
-    case U'j':
-      return Scroll::LineDown;
-    case U'k':
-      return Scroll::LineUp;
-    case U'g':
-      return Scroll::Top;
-    case U'G':
-      return Scroll::Bottom;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 // The box: its own frame (so that the scroll marks can go on the bottom border) and the two
@@ -119,6 +76,35 @@ class HelpBox : public tui::Widget {
     bindings_ = tui::ParseMarkup(bindings);
     operation_ = tui::ParseMarkup(operation);
     top_ = 0;
+  }
+
+  void Scroll(tui::TableMotion motion) {
+    using tui::TableMotion;
+    const int page = std::max(1, page_);
+    switch (motion) {
+      case TableMotion::Down:
+        ++top_;
+        break;
+      case TableMotion::Up:
+        --top_;
+        break;
+      case TableMotion::PageDown:
+        top_ += page;
+        break;
+      case TableMotion::PageUp:
+        top_ -= page;
+        break;
+      case TableMotion::First:
+        top_ = 0;
+        break;
+      case TableMotion::Last:
+        top_ = last_;
+        break;
+      case TableMotion::Left:
+      case TableMotion::Right:
+        break;
+    }
+    top_ = std::clamp(top_, 0, last_);
   }
 
  protected:
@@ -138,34 +124,6 @@ class HelpBox : public tui::Widget {
     }
     Label(p, box.y, " Help ", true);
     if (box.height > 1) Label(p, box.bottom() - 1, ScrollMark(), false);
-  }
-
-  bool OnKey(const tui::KeyEvent& ev) override {
-    std::optional<Scroll> scroll = ScrollOf(ev);
-    if (!scroll) return false;
-    const int page = std::max(1, page_);
-    switch (*scroll) {
-      case Scroll::LineDown:
-        ++top_;
-        break;
-      case Scroll::LineUp:
-        --top_;
-        break;
-      case Scroll::PageDown:
-        top_ += page;
-        break;
-      case Scroll::PageUp:
-        top_ -= page;
-        break;
-      case Scroll::Top:
-        top_ = 0;
-        break;
-      case Scroll::Bottom:
-        top_ = last_;
-        break;
-    }
-    top_ = std::clamp(top_, 0, last_);
-    return true;
   }
 
  private:
@@ -239,12 +197,15 @@ HelpOverlay::HelpOverlay() {
 HelpOverlay::~HelpOverlay() = default;
 
 void HelpOverlay::OnKey(std::function<void(const tui::KeyEvent&)> handler) {
-  // The key is passed on either way: the box scrolls with the keys that scroll it.
   box_->SetInputCapture([this, handler = std::move(handler)](
                             const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
     if (visible_) handler(ev);
-    return ev;
+    return std::nullopt;
   });
+}
+
+void HelpOverlay::Scroll(tui::TableMotion motion) {
+  box_->Scroll(motion);
 }
 
 void HelpOverlay::Show(tui::Application& app, tui::Pages& pages) {

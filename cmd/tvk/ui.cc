@@ -1,6 +1,7 @@
 #include "cmd/tvk/ui.h"
 
 #include <utility>
+#include <variant>
 
 #include "cmd/tvk/commands.h"
 #include "tovik/local_date.h"
@@ -27,13 +28,18 @@ constexpr tui::Style kErrorStyle = tui::Style{}
 constexpr tui::Style kNoticeStyle =
     tui::Style{}.Foreground(tui::Color::Palette(0)).Background(tui::Color::Palette(214));
 
-// The key handler of a pane, installed as its input capture: runs the pane's commands from
-// the table of commands and passes every other key on to the pane's own navigation.
+// The key handler of a pane, installed as its input capture: runs the pane's commands and
+// motions from the table of commands. Other keys are passed on, and the table, which binds
+// none of its own, leaves them.
 tui::InputCapture PaneKeys(UI& ui, Side side) {
   return [&ui, side](const tui::KeyEvent& ev) -> std::optional<tui::KeyEvent> {
     const Command* command = FindCommand(ev, Scope::Panes);
-    if (command == nullptr || !command->run) return ev;
-    command->run(CommandContext{ui, ui.todos(), ui.clock(), side});
+    if (command == nullptr) return ev;
+    if (const auto* motion = std::get_if<tui::TableMotion>(&command->action)) {
+      ui.pane(side).widget()->Move(*motion);
+    } else {
+      std::get<CommandFunc>(command->action)(CommandContext{ui, ui.todos(), ui.clock(), side});
+    }
     return std::nullopt;
   };
 }
@@ -57,7 +63,9 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos, Clock clock)
   }
   help_.OnKey([this](const tui::KeyEvent& ev) {
     if (const Command* command = FindCommand(ev, Scope::Help)) {
-      command->run(CommandContext{*this, todos_, clock_, Side::Main});
+      std::get<CommandFunc>(command->action)(CommandContext{*this, todos_, clock_, Side::Main});
+    } else if (const Command* pane = FindCommand(ev, Scope::Panes)) {
+      if (const auto* motion = std::get_if<tui::TableMotion>(&pane->action)) help_.Scroll(*motion);
     }
   });
 

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "└──────────────────────────────────────────────────────────┘",
                        },
                        {2, 5}},
-        // Priorities: the letters stop at A and H; the twin gets the same letter.
+        // Priorities: + stops at A, - takes the priority away after H; the twin gets the same.
         CommandSession{"plus_on_A_stays_A",
                        "(A) t\n",
                        "",
@@ -147,19 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
                            "╚══════════════════════════════════════════════════════════╝",
                        },
                        {5}},
-        CommandSession{"minus_on_H_stays_H_on_both_twins",
+        CommandSession{"minus_on_H_removes_the_priority_on_both_twins",
                        "(H) t\n",
                        "(H) t\n",
                        {"-"},
-                       "(H) t\n",
-                       "(H) t\n",
+                       "t\n",
+                       "t\n",
                        {
                            "┌ Day List ────────────────────────────────────────────────┐",
-                           "│  H t                                                     │",
+                           "│   t                                                      │",
                            "│                                                          │",
                            "└──────────────────────────────────────────────────────────┘",
                            "╔ Main List ═══════════════════════════════════════════════╗",
-                           "║  H t                                                     ║",
+                           "║   t                                                      ║",
                            "║                                                          ║",
                            "║                                                          ║",
                            "║                                                          ║",
@@ -449,12 +449,12 @@ INSTANTIATE_TEST_SUITE_P(
                            "╚══════════════════════════════════════════════════════════╝",
                        },
                        {1, 5}},
-        // A control letter's byte runs the letter's command.
-        CommandSession{"ctrl_letters_are_their_letters",
+        // A control letter is a key of its own, and none is bound.
+        CommandSession{"ctrl_letters_are_not_their_letters",
                        "a\nb\n",
                        "",
                        {"<c-j><c-x>"},
-                       "a\nx b\n",
+                       "a\nb\n",
                        kNoFile,
                        {
                            "┌ Day List ────────────────────────────────────────────────┐",
@@ -463,14 +463,14 @@ INSTANTIATE_TEST_SUITE_P(
                            "└──────────────────────────────────────────────────────────┘",
                            "╔ Main List ═══════════════════════════════════════════════╗",
                            "║   a                                                      ║",
-                           "║✓  b                                                      ║",
+                           "║   b                                                      ║",
                            "║                                                          ║",
                            "║                                                          ║",
                            "║                                                          ║",
                            "║                                                          ║",
                            "╚══════════════════════════════════════════════════════════╝",
                        },
-                       {6}}),
+                       {5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // c, p and d open their prompt; dismissed with Escape, what was typed there is dropped:
@@ -521,12 +521,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DismissedCase{"due_date", "", "d", " Due date ", "<a-a>tomorrow",
                                     "tomorrow"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Ctrl-Q arrives as its byte: the terminal's flow control must not swallow it.
-TEST_F(Session, CtrlQQuits) {
-  Start("a\n", "");
-  ExpectQuitBy("<c-q>");
-}
 
 }  // namespace
 }  // namespace tvk::e2e

@@ -98,15 +98,15 @@ std::string NameOf(const std::string& line) {
   return description.substr(0, description.find(' '));
 }
 
-// + and - as the program has them: + from none to H and up to A, - from none to A and down
-// to H; nothing past the ends.
+// + and - as the program has them (0 is none): + from none to H and up to A, where it stops;
+// - down to H, then to none, where it stops.
 char Raised(char priority) {
   if (priority == 0) return 'H';
   return priority > 'A' ? char(priority - 1) : priority;
 }
 char Lowered(char priority) {
-  if (priority == 0) return 'A';
-  return priority < 'H' ? char(priority + 1) : priority;
+  if (priority == 0 || priority >= 'H') return 0;
+  return char(priority + 1);
 }
 
 // ---- the screen ----

@@ -64,59 +64,59 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
       "day day│",
       "│   day 5 │Bindings                              Operation                               │  "
       "day day│",
-      "│   day 6 │e,Enter   Edit task                   Keys are the same for both lists. If a  │  "
+      "│   day 6 │e,Enter      Edit task                Keys are the same for both lists. If a  │  "
       "day day│",
-      "│   day 7 │Space     Make exec task              task is changed in the main list and it │  "
+      "│   day 7 │Space        Copy to day list         task is changed in the main list and it │  "
       "day day│",
-      "│   day 8 │Tab       Jump between lists          exists in the exec list, the exec list  │  "
+      "│   day 8 │Tab          Jump between lists       exists in the day list, the day list    │  "
       "day day│",
-      "│   day 9 │D,Delete  Delete task                 will also be changed. If a task is added│  "
+      "│   day 9 │D,Delete     Delete task              will also be changed. If a task is added│  "
       "day day│",
-      "│   day 10│J         Move task down              to the exec list, it's also added to the│  "
+      "│   day 10│J            Move task down           to the day list, it's also added to the │  "
       "day day│",
-      "└─────────│K         Move task up                main list. If a task is deleted from "
+      "└─────────│K            Move task up             main list. If a task is deleted from "
       "the│─────────┘",
-      "┌ Main Lis│j,↓       Next task                   main list, it's deleted from both "
+      "┌ Main Lis│j,↓          Next task                main list, it's deleted from both "
       "lists.│─────────┐",
-      "│   main 0│k,↑       Previous task               If a task is deleted from the exec "
-      "list,│main main│",
-      "│   main 1│q         Quit                        it's only deleted from the exec list.   "
+      "│   main 0│k,↑          Previous task            If a task is deleted from the day list, "
       "│main main│",
-      "│   main 2│n         Add new task                                                        "
+      "│   main 1│g,Home       First task               it's only deleted from the day list.    "
       "│main main│",
-      "│   main 3│c         Edit contexts                                                       "
+      "│   main 2│G,End        Last task                                                        "
       "│main main│",
-      "│   main 4│p         Edit projects                                                       "
+      "│   main 3│PgDn,Ctrl-F  Page down                                                        "
       "│main main│",
-      "│   main 5│d         Set due date                                                        "
+      "│   main 4│PgUp,Ctrl-B  Page up                                                          "
       "│main main│",
-      "│   main 6│x         Toggle complete                                                     "
+      "│   main 5│←            Scroll left                                                      "
       "│main main│",
-      "│   main 7│+         Increase priority                                                   "
+      "│   main 6│→,l          Scroll right                                                     "
       "│main main│",
-      "│   main 8│-         Decrease priority                                                   "
+      "│   main 7│q,Ctrl-C     Quit                                                             "
       "│main main│",
-      "│   main 9│/         Search (wraps)                                                      "
+      "│   main 8│n            Add new task                                                     "
       "│main main│",
-      "│   main 1│u         Undo                                                                "
+      "│   main 9│c            Edit contexts                                                    "
       "│main main│",
-      "│   main 1│r         Redo                                                                "
+      "│   main 1│p            Edit projects                                                    "
       "│main main│",
-      "│   main 1│h,?       Open help                                                           "
+      "│   main 1│d            Set due date                                                     "
       "│main main│",
-      "│   main 1│Escape    Close help                                                          "
+      "│   main 1│x            Toggle complete                                                  "
       "│main main│",
-      "│   main 1│                                                                              "
+      "│   main 1│+            Increase priority                                                "
       "│main main│",
-      "│   main 1│                                                                              "
+      "│   main 1│-            Lower priority, H: none                                          "
       "│main main│",
-      "│   main 1│                                                                              "
+      "│   main 1│/            Search (wraps)                                                   "
       "│main main│",
-      "│   main 1│                                                                              "
+      "│   main 1│u            Undo                                                             "
       "│main main│",
-      "│   main 1│                                                                              "
+      "│   main 1│r,Ctrl-R     Redo                                                             "
       "│main main│",
-      "│   main 1│                                                                              "
+      "│   main 1│h,?          Open help                                                        "
+      "│main main│",
+      "│   main 1│Escape,q     Close help                                                       "
       "│main main│",
       "│   main "
       "2└──────────────────────────────────────────────────────────────────────────────┘main main│",
@@ -148,45 +148,50 @@ TEST_F(ScreenLook, OnASmallScreenTheHelpTakesItsSizeAndScrollsToItsLastLine) {
   ExpectScreen({
       "┌───────────────────── Help ─────────────────────┐",
       "│Bindings                                        │",
-      "│e,Enter   Edit task                             │",
-      "│Space     Make exec task                        │",
-      "│Tab       Jump between lists                    │",
-      "│D,Delete  Delete task                           │",
-      "│J         Move task down                        │",
-      "│K         Move task up                          │",
-      "│j,↓       Next task                             │",
-      "│k,↑       Previous task                         │",
-      "│q         Quit                                  │",
-      "│n         Add new task                          │",
-      "│c         Edit contexts                         │",
-      "│p         Edit projects                         │",
+      "│e,Enter      Edit task                          │",
+      "│Space        Copy to day list                   │",
+      "│Tab          Jump between lists                 │",
+      "│D,Delete     Delete task                        │",
+      "│J            Move task down                     │",
+      "│K            Move task up                       │",
+      "│j,↓          Next task                          │",
+      "│k,↑          Previous task                      │",
+      "│g,Home       First task                         │",
+      "│G,End        Last task                          │",
+      "│PgDn,Ctrl-F  Page down                          │",
+      "│PgUp,Ctrl-B  Page up                            │",
       "└ ↓ more ────────────────────────────────────────┘",
   });
   // Page Down, then j and the arrow to the end; one more step changes nothing.
-  Keys("<pgdn>jjj<down><down><down>j");
+  Keys("<pgdn>jjjjjj<down><down><down><down><down><down>j");
   ExpectScreen({
       "┌───────────────────── Help ─────────────────────┐",
-      "│r         Redo                                  │",
-      "│h,?       Open help                             │",
-      "│Escape    Close help                            │",
+      "│r,Ctrl-R     Redo                               │",
+      "│h,?          Open help                          │",
+      "│Escape,q     Close help                         │",
       "│                                                │",
       "│Operation                                       │",
       "│Keys are the same for both lists. If a task is  │",
       "│changed in the main list and it exists in the   │",
-      "│exec list, the exec list will also be changed.  │",
-      "│If a task is added to the exec list, it's also  │",
-      "│added to the main list. If a task is deleted    │",
-      "│from the main list, it's deleted from both      │",
-      "│lists. If a task is deleted from the exec list, │",
-      "│it's only deleted from the exec list.           │",
+      "│day list, the day list will also be changed. If │",
+      "│a task is added to the day list, it's also added│",
+      "│to the main list. If a task is deleted from the │",
+      "│main list, it's deleted from both lists. If a   │",
+      "│task is deleted from the day list, it's only    │",
+      "│deleted from the day list.                      │",
       "└ ↑ more ────────────────────────────────────────┘",
   });
   // Back up by the arrow, k and Page Up; no list command runs meanwhile.
   Keys("<up>kxD<pgup><pgup>");
   EXPECT_EQ(Row(1), "│Bindings                                        │");
   Keys("<pgdn>");
-  EXPECT_EQ(Row(1), "│d         Set due date                          │");
+  EXPECT_EQ(Row(1), "│←            Scroll left                        │");
   EXPECT_EQ(Row(14), "└ ↑↓ more ───────────────────────────────────────┘");
+  // G and g: to the end and back to the top.
+  Keys("G");
+  EXPECT_EQ(Row(14), "└ ↑ more ────────────────────────────────────────┘");
+  Keys("g");
+  EXPECT_EQ(Row(1), "│Bindings                                        │");
   Keys("<esc>");
   ExpectScreen({
       "┌ Day List ──────────────────────────────────────┐",
@@ -344,7 +349,7 @@ TEST_F(ScreenLook, AnEmojiSequenceBeneathTheHelpIsHiddenAndComesBack) {
   Keys("?");
   EXPECT_EQ(term_->Find("👨"), std::nullopt) << term_->ScreenText();
   for (int y = 1; y < 9; ++y) EXPECT_EQ(Row(y).substr(0, 3), "│") << "row " << y;
-  EXPECT_EQ(Row(6), "│J         Move task down              │");
+  EXPECT_EQ(Row(6), "│J            Move task down           │");
   Keys("<esc>");
   ExpectScreen(list);
   ExpectQuitBy("q");

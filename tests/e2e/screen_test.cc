@@ -104,11 +104,12 @@ TEST_F(ScreenSession, HelpOverlayShowsBindingsAndEscapeCloses) {
   auto bindings = term_->Find("Bindings");
   ASSERT_TRUE(bindings);
   EXPECT_TRUE(CellAt(bindings->first, bindings->second).bold);
-  EXPECT_NE(Row(4).find("e,Enter   Edit task"), std::string::npos) << term_->ScreenText();
-  EXPECT_NE(Row(24).find("Escape    Close help"), std::string::npos) << term_->ScreenText();
+  EXPECT_NE(Row(4).find("e,Enter      Edit task"), std::string::npos) << term_->ScreenText();
+  EXPECT_NE(Row(30).find("Escape,q     Close help"), std::string::npos) << term_->ScreenText();
   EXPECT_EQ(term_->ScreenText().find("[b]"), std::string::npos);
-  Keys("qn");  // nothing happens while the help is shown
+  Keys("nx<c-q>");  // nothing happens while the help is shown
   EXPECT_FALSE(term_->exited());
+  EXPECT_EQ(MainFile(), "a\nb\n");
   Keys("<esc>");
   EXPECT_EQ(term_->ScreenText().find("Bindings"), std::string::npos);
   Keys("j");  // the main pane has the focus again

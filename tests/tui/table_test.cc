@@ -114,27 +114,27 @@ class TableFixture : public ::testing::Test {
   std::vector<std::pair<int, int>> calls;
 };
 
-// ---- keys ----
+// ---- motions ----
 
 struct NavCase {
   const char* name;
   int rows;
   int height;
   int start;
-  KeyEvent key;
+  TableMotion motion;
   int want;
   bool handlerCalled;
 };
 
 class TableNavigation : public TableFixture, public ::testing::WithParamInterface<NavCase> {};
 
-TEST_P(TableNavigation, MovesTheSelectionAsThePaneKeysSay) {
+TEST_P(TableNavigation, MovesTheSelectionAsThePaneAsks) {
   const NavCase& c = GetParam();
   Make(NumberedRows(c.rows), 20, c.height);
   table.Select(c.start, 2);
   Draw();
   calls.clear();
-  EXPECT_TRUE(table.HandleKey(c.key));
+  table.Move(c.motion);
   EXPECT_EQ(table.GetSelection(), (TableSelection{c.want, 2}));
   if (c.handlerCalled) {
     EXPECT_THAT(calls, ElementsAre(std::make_pair(c.want, 2)));
@@ -144,46 +144,44 @@ TEST_P(TableNavigation, MovesTheSelectionAsThePaneKeysSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, TableNavigation,
-    ::testing::Values(NavCase{"DownMovesOn", 5, 3, 0, Press(Key::Down), 1, true},
-                      NavCase{"DownOnLastRowStays", 5, 3, 4, Press(Key::Down), 4, false},
-                      NavCase{"UpMovesBack", 5, 3, 3, Press(Key::Up), 2, true},
-                      NavCase{"UpOnFirstRowStays", 5, 3, 0, Press(Key::Up), 0, false},
-                      NavCase{"HomeGoesFirst", 5, 3, 3, Press(Key::Home), 0, true},
-                      NavCase{"gGoesFirst", 5, 3, 3, Char(U'g'), 0, true},
-                      NavCase{"HomeOnFirstRowStays", 5, 3, 0, Press(Key::Home), 0, false},
-                      NavCase{"EndGoesLast", 5, 3, 1, Press(Key::End), 4, true},
-                      NavCase{"GGoesLast", 5, 3, 1, Char(U'G'), 4, true},
-                      NavCase{"PageDownByRowsShown", 20, 10, 2, Press(Key::PageDown), 12, true},
-                      NavCase{"CtrlFByRowsShown", 20, 10, 2, Char(U'f', Mod::Ctrl), 12, true},
-                      NavCase{"PageDownStopsAtLast", 8, 10, 2, Press(Key::PageDown), 7, true},
-                      NavCase{"PageDownSmallView", 20, 3, 2, Press(Key::PageDown), 5, true},
-                      NavCase{"PageUpByRowsShown", 20, 10, 15, Press(Key::PageUp), 5, true},
-                      NavCase{"CtrlBByRowsShown", 20, 10, 15, Char(U'b', Mod::Ctrl), 5, true},
-                      NavCase{"PageUpStopsAtFirst", 20, 10, 4, Press(Key::PageUp), 0, true},
-                      NavCase{"DownPastTheEndGoesLast", 5, 3, 5, Press(Key::Down), 4, true},
-                      NavCase{"UpPastTheEndGoesLast", 5, 3, 9, Press(Key::Up), 4, true},
-                      NavCase{"HomePastTheEnd", 5, 3, 5, Press(Key::Home), 0, true},
-                      NavCase{"PageDownPastTheEnd", 5, 3, 5, Press(Key::PageDown), 4, true},
-                      NavCase{"NegativeShowsAsFirstThenDown", 5, 3, -1, Press(Key::Down), 1, true},
-                      NavCase{"OneRowDown", 1, 3, 0, Press(Key::Down), 0, false},
-                      NavCase{"OneRowEnd", 1, 3, 0, Press(Key::End), 0, false},
-                      NavCase{"OneRowPageUp", 1, 3, 0, Press(Key::PageUp), 0, false},
-                      NavCase{"EmptyDown", 0, 3, 0, Press(Key::Down), 0, false},
-                      NavCase{"EmptyEnd", 0, 3, 0, Press(Key::End), 0, false},
-                      NavCase{"EmptyPageDown", 0, 3, 0, Press(Key::PageDown), 0, false},
-                      NavCase{"EmptyRight", 0, 3, 0, Press(Key::Right), 0, false}),
+    Motions, TableNavigation,
+    ::testing::Values(NavCase{"DownMovesOn", 5, 3, 0, TableMotion::Down, 1, true},
+                      NavCase{"DownOnLastRowStays", 5, 3, 4, TableMotion::Down, 4, false},
+                      NavCase{"UpMovesBack", 5, 3, 3, TableMotion::Up, 2, true},
+                      NavCase{"UpOnFirstRowStays", 5, 3, 0, TableMotion::Up, 0, false},
+                      NavCase{"HomeGoesFirst", 5, 3, 3, TableMotion::First, 0, true},
+                      NavCase{"HomeOnFirstRowStays", 5, 3, 0, TableMotion::First, 0, false},
+                      NavCase{"EndGoesLast", 5, 3, 1, TableMotion::Last, 4, true},
+                      NavCase{"PageDownByRowsShown", 20, 10, 2, TableMotion::PageDown, 12, true},
+                      NavCase{"PageDownStopsAtLast", 8, 10, 2, TableMotion::PageDown, 7, true},
+                      NavCase{"PageDownSmallView", 20, 3, 2, TableMotion::PageDown, 5, true},
+                      NavCase{"PageUpByRowsShown", 20, 10, 15, TableMotion::PageUp, 5, true},
+                      NavCase{"PageUpStopsAtFirst", 20, 10, 4, TableMotion::PageUp, 0, true},
+                      NavCase{"DownPastTheEndGoesLast", 5, 3, 5, TableMotion::Down, 4, true},
+                      NavCase{"UpPastTheEndGoesLast", 5, 3, 9, TableMotion::Up, 4, true},
+                      NavCase{"HomePastTheEnd", 5, 3, 5, TableMotion::First, 0, true},
+                      NavCase{"PageDownPastTheEnd", 5, 3, 5, TableMotion::PageDown, 4, true},
+                      NavCase{"NegativeShowsAsFirstThenDown", 5, 3, -1, TableMotion::Down, 1, true},
+                      NavCase{"OneRowDown", 1, 3, 0, TableMotion::Down, 0, false},
+                      NavCase{"OneRowEnd", 1, 3, 0, TableMotion::Last, 0, false},
+                      NavCase{"OneRowPageUp", 1, 3, 0, TableMotion::PageUp, 0, false},
+                      NavCase{"EmptyDown", 0, 3, 0, TableMotion::Down, 0, false},
+                      NavCase{"EmptyEnd", 0, 3, 0, TableMotion::Last, 0, false},
+                      NavCase{"EmptyPageDown", 0, 3, 0, TableMotion::PageDown, 0, false},
+                      NavCase{"EmptyRight", 0, 3, 0, TableMotion::Right, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TableFixture, OtherKeysAreNotConsumedAndChangeNothing) {
+// The program binds the motions: the table takes no key, not even the arrows.
+TEST_F(TableFixture, KeysAreNotConsumedAndChangeNothing) {
   Make(NumberedRows(5), 20, 3);
   table.Select(2, 0);
   Draw();
   calls.clear();
   for (KeyEvent k :
-       {Press(Key::Escape), Press(Key::Backtab), Press(Key::Tab), Press(Key::Enter), Char(U'j'),
-        Char(U'k'), Char(U'h'), Char(U'x'), Char(U'g', Mod::Alt), Char(U'a', Mod::Ctrl)}) {
-    EXPECT_FALSE(table.HandleKey(k)) << int(k.key) << " " << char(k.ch);
+       {Press(Key::Down), Press(Key::Up), Press(Key::Home), Press(Key::End), Press(Key::PageDown),
+        Press(Key::Right), Press(Key::Escape), Press(Key::Tab), Press(Key::Enter), Char(U'g'),
+        Char(U'G'), Char(U'l'), Char(U'f', Mod::Ctrl), Char(U'b', Mod::Ctrl)}) {
+    EXPECT_FALSE(table.HandleKey(k)) << k;
   }
   EXPECT_EQ(table.GetSelection().row, 2);
   EXPECT_THAT(calls, IsEmpty());
@@ -238,7 +236,7 @@ TEST_F(TableFixture, BorderLeavesFewerRowsShown) {
   Make(NumberedRows(10), 10, 6, /*border=*/true);
   Draw();
   EXPECT_EQ(table.VisibleRows(), 4);
-  table.HandleKey(Press(Key::PageDown));
+  table.Move(TableMotion::PageDown);
   EXPECT_EQ(table.GetSelection().row, 4);
 }
 
@@ -260,7 +258,7 @@ TEST_F(TableFixture, WheelScrollsRowsWithoutMovingTheSelection) {
   EXPECT_EQ(table.GetSelection().row, 7);
   EXPECT_THAT(calls, IsEmpty());
   // The next move brings the selection back into view.
-  table.HandleKey(Press(Key::Home));
+  table.Move(TableMotion::First);
   EXPECT_THAT(Draw(), ElementsAre("r0", "r1", "r2"));
 }
 
@@ -529,18 +527,18 @@ TEST_F(TableFixture, LeftAndRightScrollColumnsWiderThanTheView) {
   Make(TextRows({{"aaaa", "bbbb", "cccc", "dddd"}}), 9, 1);
   table.Select(0, 0);
   EXPECT_THAT(Draw(), ElementsAre("aaaa bbbb"));
-  EXPECT_TRUE(table.HandleKey(Press(Key::Right)));
+  table.Move(TableMotion::Right);
   EXPECT_THAT(Draw(), ElementsAre("bbbb cccc"));
-  EXPECT_TRUE(table.HandleKey(Char(U'l')));
+  table.Move(TableMotion::Right);
   EXPECT_THAT(Draw(), ElementsAre("cccc dddd"));
-  table.HandleKey(Press(Key::Right));  // the last column is in view: no further
+  table.Move(TableMotion::Right);  // the last column is in view: no further
   EXPECT_THAT(Draw(), ElementsAre("cccc dddd"));
-  table.HandleKey(Press(Key::Left));
+  table.Move(TableMotion::Left);
   EXPECT_THAT(Draw(), ElementsAre("bbbb cccc"));
   EXPECT_EQ(table.GetSelection(), (TableSelection{0, 0}));
   calls.clear();
-  table.HandleKey(Press(Key::Left));
-  table.HandleKey(Press(Key::Left));
+  table.Move(TableMotion::Left);
+  table.Move(TableMotion::Left);
   EXPECT_THAT(Draw(), ElementsAre("aaaa bbbb"));
   EXPECT_THAT(calls, IsEmpty());
 }
@@ -549,7 +547,7 @@ TEST_F(TableFixture, ColumnsThatFitDoNotScroll) {
   Make(TextRows({{"aa", "bb"}}), 20, 1);
   table.Select(0, 0);
   Draw();
-  table.HandleKey(Press(Key::Right));
+  table.Move(TableMotion::Right);
   EXPECT_THAT(Draw(), ElementsAre("aa bb"));
   EXPECT_EQ(table.columnOffset(), 0);
 }
@@ -562,7 +560,7 @@ TEST(TableCellSelection, RowsAndColumnsSelectableHighlightOneCell) {
   table.SetSelectedStyle(sel);
   table.SetRect(Rect{0, 0, 3, 2});
   table.Select(1, 0);
-  table.HandleKey(Press(Key::Right));
+  table.Move(TableMotion::Right);
   EXPECT_EQ(table.GetSelection(), (TableSelection{1, 1}));
   Surface s(3, 2);
   Painter p(s);

@@ -1,5 +1,5 @@
-// The table of commands is the one place a key is bound: the help overlay lists it, and the
-// README's key table must say the same.
+// The table of commands is the one place a key is bound: keys match it exactly, the help
+// overlay lists it, and the README's key table must say the same.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cmd/tvk/commands.h"
+#include "tui/key_names.h"
 
 namespace tvk {
 namespace {
@@ -58,6 +59,8 @@ std::vector<KeyEvent> NamedKeys(std::string_view cell) {
       {"End", {Key::End, 0, Mod::None}},
       {"Page Down", {Key::PageDown, 0, Mod::None}},
       {"Page Up", {Key::PageUp, 0, Mod::None}},
+      {"Left", {Key::Left, 0, Mod::None}},
+      {"Right", {Key::Right, 0, Mod::None}},
       {"Ctrl-F", {Key::Rune, U'f', Mod::Ctrl}},
       {"Ctrl-B", {Key::Rune, U'b', Mod::Ctrl}},
       {"Ctrl-C", {Key::Rune, U'c', Mod::Ctrl}},
@@ -99,9 +102,7 @@ TEST(CommandTableTest, EveryKeyTheReadmeNamesRunsItsCommand) {
       if (key == KeyEvent{Key::Rune, U'c', Mod::Ctrl}) continue;
       const Command* found = FindCommand(key, command.scope);
       ASSERT_NE(found, nullptr) << command.readmeKeys;
-      // Either this command's own key, or the pane's navigation that the row names with it.
-      EXPECT_TRUE(found == &command || (!found->run && found->readme.empty()))
-          << command.readmeKeys << " names a key of " << found->help;
+      EXPECT_EQ(found, &command) << command.readmeKeys << " names a key of " << found->help;
     }
   }
 }
@@ -119,16 +120,102 @@ TEST(CommandTableTest, NoKeyIsBoundTwice) {
   }
 }
 
-TEST(CommandTableTest, CharactersRunWhateverTheirModifiers) {
-  const Command* x = FindCommand({Key::Rune, U'x', Mod::None}, Scope::Panes);
-  ASSERT_NE(x, nullptr);
-  EXPECT_EQ(FindCommand({Key::Rune, U'x', Mod::Ctrl}, Scope::Panes), x);
-  EXPECT_EQ(FindCommand({Key::Rune, U'x', Mod::Alt}, Scope::Panes), x);
-  // Page keys ask for their Ctrl: f alone is nothing.
-  EXPECT_EQ(FindCommand({Key::Rune, U'f', Mod::None}, Scope::Panes), nullptr);
-  EXPECT_EQ(FindCommand({Key::Escape, 0, Mod::None}, Scope::Panes), nullptr);
-  EXPECT_NE(FindCommand({Key::Escape, 0, Mod::None}, Scope::Help), nullptr);
+// The help's key field ("j,↓", "PgDn,Ctrl-F") names exactly the keys of its command.
+TEST(CommandTableTest, TheHelpListsEveryBinding) {
+  static const std::map<std::string, KeyEvent, std::less<>> kNames = {
+      {"Enter", {Key::Enter, 0, Mod::None}},    {"Space", {Key::Rune, U' ', Mod::None}},
+      {"Tab", {Key::Tab, 0, Mod::None}},        {"Delete", {Key::Delete, 0, Mod::None}},
+      {"↓", {Key::Down, 0, Mod::None}},         {"↑", {Key::Up, 0, Mod::None}},
+      {"←", {Key::Left, 0, Mod::None}},         {"→", {Key::Right, 0, Mod::None}},
+      {"Home", {Key::Home, 0, Mod::None}},      {"End", {Key::End, 0, Mod::None}},
+      {"PgDn", {Key::PageDown, 0, Mod::None}},  {"PgUp", {Key::PageUp, 0, Mod::None}},
+      {"Ctrl-F", {Key::Rune, U'f', Mod::Ctrl}}, {"Ctrl-B", {Key::Rune, U'b', Mod::Ctrl}},
+      {"Ctrl-R", {Key::Rune, U'r', Mod::Ctrl}}, {"Escape", {Key::Escape, 0, Mod::None}},
+  };
+  for (const Command& command : Commands()) {
+    ASSERT_FALSE(command.helpKeys.empty()) << command.readme << " is missing from the help";
+    std::vector<KeyEvent> named;
+    std::string_view rest = command.helpKeys;
+    while (!rest.empty()) {
+      // A "," alone is no separator: it would be the key itself.
+      const size_t comma = rest.find(',', 1);
+      const std::string_view name = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+      // Ctrl-C ends the program before any pane sees it: the help names it, no row binds it.
+      if (name == "Ctrl-C") continue;
+      if (auto known = kNames.find(name); known != kNames.end()) {
+        named.push_back(known->second);
+      } else if (name.size() == 1) {
+        named.push_back({Key::Rune, char32_t(name[0]), Mod::None});
+      } else {
+        ADD_FAILURE() << "unknown key name '" << name << "' in '" << command.helpKeys << "'";
+      }
+    }
+    EXPECT_EQ(named, command.keys) << command.helpKeys;
+  }
 }
+
+TEST(CommandTableTest, EveryCommandDoesSomething) {
+  for (const Command& command : Commands()) {
+    if (const auto* run = std::get_if<CommandFunc>(&command.action)) {
+      EXPECT_TRUE(bool(*run)) << command.help;
+    } else {
+      // The help scrolls by the panes' motions: it has none of its own.
+      EXPECT_EQ(command.scope, Scope::Panes) << command.help;
+    }
+  }
+}
+
+struct KeyCase {
+  const char* key;  // as tui::ParseKeys reads it
+  Scope scope;
+  const char* help;  // the command's help line; null: no command
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.key << (c.scope == Scope::Help ? " in the help" : "");
+}
+
+class KeyMatching : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyMatching, KeysMatchWithTheirModifiers) {
+  const KeyCase& c = GetParam();
+  std::string error;
+  const std::vector<KeyEvent> keys = tui::ParseKeys(c.key, &error);
+  ASSERT_EQ(keys.size(), 1u) << error;
+  const Command* found = FindCommand(keys[0], c.scope);
+  if (c.help == nullptr) {
+    EXPECT_EQ(found, nullptr) << "runs " << found->help;
+  } else {
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->help, c.help);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyMatching,
+    ::testing::Values(
+        KeyCase{"x", Scope::Panes, "Toggle complete"}, KeyCase{"<c-x>", Scope::Panes, nullptr},
+        KeyCase{"<a-x>", Scope::Panes, nullptr}, KeyCase{"D", Scope::Panes, "Delete task"},
+        KeyCase{"<a-d>", Scope::Panes, nullptr}, KeyCase{"<a-D>", Scope::Panes, nullptr},
+        KeyCase{"<del>", Scope::Panes, "Delete task"}, KeyCase{"<c-del>", Scope::Panes, nullptr},
+        KeyCase{"u", Scope::Panes, "Undo"}, KeyCase{"<c-u>", Scope::Panes, nullptr},
+        KeyCase{"q", Scope::Panes, "Quit"}, KeyCase{"<c-q>", Scope::Panes, nullptr},
+        KeyCase{"<a-q>", Scope::Panes, nullptr}, KeyCase{"j", Scope::Panes, "Next task"},
+        KeyCase{"<c-j>", Scope::Panes, nullptr}, KeyCase{"<down>", Scope::Panes, "Next task"},
+        KeyCase{"<s-down>", Scope::Panes, nullptr}, KeyCase{"<c-down>", Scope::Panes, nullptr},
+        KeyCase{"<home>", Scope::Panes, "First task"}, KeyCase{"<a-g>", Scope::Panes, nullptr},
+        KeyCase{"<c-f>", Scope::Panes, "Page down"}, KeyCase{"f", Scope::Panes, nullptr},
+        KeyCase{"<a-f>", Scope::Panes, nullptr}, KeyCase{"<c-b>", Scope::Panes, "Page up"},
+        KeyCase{"l", Scope::Panes, "Scroll right"}, KeyCase{"<c-l>", Scope::Panes, nullptr},
+        KeyCase{"r", Scope::Panes, "Redo"}, KeyCase{"<c-r>", Scope::Panes, "Redo"},
+        KeyCase{"<a-r>", Scope::Panes, nullptr},
+        KeyCase{"<space>", Scope::Panes, "Copy to day list"},
+        KeyCase{"<c-space>", Scope::Panes, nullptr}, KeyCase{"<ret>", Scope::Panes, "Edit task"},
+        KeyCase{"<a-ret>", Scope::Panes, nullptr}, KeyCase{"<s-tab>", Scope::Panes, nullptr},
+        KeyCase{"<esc>", Scope::Panes, nullptr}, KeyCase{"<esc>", Scope::Help, "Close help"},
+        KeyCase{"q", Scope::Help, "Close help"}, KeyCase{"<c-q>", Scope::Help, nullptr},
+        KeyCase{"x", Scope::Help, nullptr}));
 
 }  // namespace
 }  // namespace tvk

@@ -69,6 +69,7 @@ TEST_F(CommandTest, MovingInTheDayPaneWritesOnlyTheDayList) {
 }
 
 struct PriorityCase {
+  std::string before;  // the main file
   std::string keys;
   std::vector<std::string> files;  // the main file after each key
 };
@@ -76,35 +77,36 @@ struct PriorityCase {
 class PriorityTest : public CommandTest, public ::testing::WithParamInterface<PriorityCase> {};
 
 TEST_P(PriorityTest, PlusAndMinusStepThroughTheLetters) {
-  Start("task\n", "");
   const PriorityCase& c = GetParam();
+  Start(c.before, "");
   for (size_t i = 0; i < c.keys.size(); ++i) {
     Stamp before = MainStamp();
     Keys(c.keys.substr(i, 1));
     EXPECT_EQ(MainFile(), c.files[i]) << "after key " << i;
     // A press that leaves the letter as it was writes nothing.
-    const std::string& previous = i == 0 ? std::string("task\n") : c.files[i - 1];
+    const std::string& previous = i == 0 ? c.before : c.files[i - 1];
     EXPECT_EQ(MainStamp() != before, c.files[i] != previous) << "after key " << i;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cycles, PriorityTest,
-    ::testing::Values(PriorityCase{"++", {"(H) task\n", "(G) task\n"}},
-                      PriorityCase{"-", {"(A) task\n"}},
-                      PriorityCase{"-+", {"(A) task\n", "(A) task\n"}},  // + on A leaves A
-                      PriorityCase{"--------",
-                                   {"(A) task\n", "(B) task\n", "(C) task\n", "(D) task\n",
-                                    "(E) task\n", "(F) task\n", "(G) task\n", "(H) task\n"}},
-                      PriorityCase{"+-", {"(H) task\n", "(H) task\n"}}));  // - on H leaves H
-
-TEST_F(CommandTest, PriorityAfterHOnlyMovesTowardsA) {
-  Start("(K) task\n", "");
-  Keys("-");
-  EXPECT_EQ(MainFile(), "(K) task\n");
-  Keys("+");
-  EXPECT_EQ(MainFile(), "(J) task\n");
-}
+    ::testing::Values(PriorityCase{"task\n", "++", {"(H) task\n", "(G) task\n"}},
+                      PriorityCase{"task\n", "-", {"task\n"}},  // - never gives a priority
+                      PriorityCase{"(A) task\n", "+", {"(A) task\n"}},
+                      PriorityCase{"(A) task\n",
+                                   "--------",
+                                   {"(B) task\n", "(C) task\n", "(D) task\n", "(E) task\n",
+                                    "(F) task\n", "(G) task\n", "(H) task\n", "task\n"}},
+                      PriorityCase{"task\n", "+-", {"(H) task\n", "task\n"}},
+                      // A later letter, as another program may write, goes at once.
+                      PriorityCase{"(K) task\n", "-", {"task\n"}},
+                      PriorityCase{"(K) task\n", "+", {"(J) task\n"}},
+                      // The rest of the line stays as written.
+                      PriorityCase{"(G) 2026-01-02 call  Bo due:2027-01-03 @home\n",
+                                   "--",
+                                   {"(H) 2026-01-02 call  Bo due:2027-01-03 @home\n",
+                                    "2026-01-02 call  Bo due:2027-01-03 @home\n"}}));
 
 TEST_F(CommandTest, ToggleOnATaskWithATwinWritesBothFiles) {
   Start("other\nshared\n", "shared\n");
@@ -266,25 +268,36 @@ TEST_F(CommandTest, NewTaskWithAnEmptyTextOrEscapeAddsNothing) {
   EXPECT_TRUE(todos_->List(tovik::Side::Main).empty());
 }
 
-TEST_F(CommandTest, UnboundKeysPassOnToThePane) {
+TEST_F(CommandTest, UnboundKeysDoNothing) {
   Start("a\nb\nc\n", "");
   Keys("ENQ/<esc>");
   EXPECT_EQ(MainRow(), 0);
   EXPECT_FALSE(ui_->app().stopped());
-  Keys("G");  // the pane's own navigation
+  Keys("G");  // the motions come from the table too
   EXPECT_EQ(MainRow(), 2);
   Keys("g");
   EXPECT_EQ(MainRow(), 0);
 }
 
-TEST_F(CommandTest, CtrlLettersRunTheLettersCommand) {
-  Start("a\nb\n", "");
-  Keys("<c-j>");
-  EXPECT_EQ(MainRow(), 1);
-  Keys("<c-x>");
-  EXPECT_EQ(MainFile(), "a\nx b\n");
-  Keys("<c-q>");
-  EXPECT_TRUE(ui_->app().stopped());
+// A letter with Ctrl or Alt is another key: none of these is bound.
+TEST_F(CommandTest, CtrlAndAltLettersAreNotTheirLetters) {
+  Start("a\nb\n", "b\n");
+  Keys("<c-j><c-n><c-g><a-G><a-j><c-f>");
+  EXPECT_EQ(MainRow(), 1);  // Ctrl-F pages down: the last row
+  Keys("<c-k><a-k><a-g><c-b>");
+  EXPECT_EQ(MainRow(), 0);
+  Keys("<c-x><a-x><c-d><a-D><a-d><c-space><c-u><a-u>");
+  EXPECT_EQ(MainFile(), "a\nb\n");
+  EXPECT_EQ(DayFile(), "b\n");
+  Keys("<c-e><a-c><c-p><c-n><a-/><c-h><a-h>");
+  EXPECT_FALSE(ui_->pages().HasPage("prompt"));
+  EXPECT_FALSE(ui_->help().visible());
+  Keys("<c-q><a-q>");
+  EXPECT_FALSE(ui_->app().stopped());
+  Keys("x");
+  EXPECT_EQ(MainFile(), "x a\nb\n");
+  Keys("<c-r>u<c-r>");  // Ctrl-R is bound: redo
+  EXPECT_EQ(MainFile(), "x a\nb\n");
 }
 
 TEST_F(CommandTest, QuitStopsTheLoop) {

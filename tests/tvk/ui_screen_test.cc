@@ -169,22 +169,28 @@ TEST_F(ScreenTest, HelpOpensOverThePanesAndEscapeGivesFocusToMainPane) {
   EXPECT_NE(Row(1).find("Operation"), std::string::npos);
   int b = Find(1, "Bindings");
   EXPECT_TRUE(tui::Has(CellAt(b, 1).style.attrs, tui::Attr::Bold));
-  EXPECT_NE(Row(2).find("e,Enter   Edit task"), std::string::npos);
-  EXPECT_NE(Row(22).find("Escape    Close help"), std::string::npos);
+  EXPECT_NE(Row(2).find("e,Enter      Edit task"), std::string::npos);
+  EXPECT_NE(Row(28).find("Escape,q     Close help"), std::string::npos);
   EXPECT_NE(Row(2).find("Keys are the same for both"), std::string::npos);
 
   // Nothing runs while the help is shown.
-  Keys("qnjk<tab>h?");
+  Keys("njk<tab>h?xD<c-q>");
   EXPECT_FALSE(ui_->app().stopped());
   EXPECT_FALSE(ui_->pages().HasPage("prompt"));
+  EXPECT_TRUE(ui_->help().visible());
   EXPECT_EQ(MainRow(), 0);
+  EXPECT_EQ(MainFile(), "a\nb\n");
 
   Keys("<esc>");
   EXPECT_FALSE(ui_->help().visible());
   EXPECT_TRUE(MainFocused());
   EXPECT_EQ(Row(0).find(" Help "), std::string::npos);
-  // And again, with the same result.
-  Keys("?<esc>");
+  // And again, closed with q: the help's q is not the panes' quit.
+  Keys("<tab>?");
+  EXPECT_TRUE(ui_->help().visible());
+  Keys("q");
+  EXPECT_FALSE(ui_->help().visible());
+  EXPECT_FALSE(ui_->app().stopped());
   EXPECT_TRUE(MainFocused());
 }
 
