@@ -19,8 +19,8 @@
 #include "tasks/stale_temp_files.h"
 #include "tasks/task_change.h"
 #include "tovik/list_loading.h"
-#include "tovik/locations.h"
 #include "tovik/local_date.h"
+#include "tovik/locations.h"
 #include "tovik/logger.h"
 #include "tovik/quote.h"
 
@@ -47,7 +47,8 @@ tasks::Status CheckLine(const TodoTask& task, const TodoTaskList& list) {
   }
   const tasks::LineEnd end = task.End == tasks::LineEnd::Unset ? list.NewLineEnd : task.End;
   // The reader counts a carriage return before the line feed as part of the line.
-  const std::string most = "a line holds at most " + std::to_string(tasks::kMaxLineBytes) + " bytes";
+  const std::string most =
+      "a line holds at most " + std::to_string(tasks::kMaxLineBytes) + " bytes";
   if (line.size() > tasks::kMaxLineBytes) return Error{"the task is too long: " + most};
   if (end == tasks::LineEnd::CrLf && line.size() == tasks::kMaxLineBytes) {
     // It fits elsewhere, so say why it does not fit here.
@@ -117,7 +118,8 @@ std::optional<TodoTask> TwinAfter(const TodoTask& was, const TodoTask& now, cons
     return taken;
   }
   TodoTask taken = twin;
-  if (!tasks::ApplyChange(tasks::ChangeBetween(was, now), taken)) return std::nullopt;
+  tasks::Result<bool> changed = tasks::ApplyChange(tasks::ChangeBetween(was, now), taken);
+  if (!changed.ok() || !*changed) return std::nullopt;
   return taken;
 }
 
@@ -217,7 +219,8 @@ void Todos::takeBack() {
       }
       rebuildLinks();
       list.unsaved = list.unsavedBefore || list.carried;
-      message = "not saved: " + why + "; " + tasks::EscapeControls(tasks::BaseName(list.file.path())) +
+      message = "not saved: " + why + "; " +
+                tasks::EscapeControls(tasks::BaseName(list.file.path())) +
                 " keeps the change: " + again.error().message;
     }
   }
@@ -259,7 +262,6 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   day_.nextID = day_.tasks.MaxID() + 1;
   changed(Side::Day);
   changed(Side::Main);
-
 
   // Only now that both files read cleanly may the main list be written: a day-list task
   // without a twin gets one.
@@ -434,13 +436,18 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
   // Both records are changed on copies first, so that a change that cannot be written
   // leaves neither half done.
   TodoTask changedTask = *task;
-  const bool ownChanged = tasks::ApplyChange(dated, changedTask);
+  const tasks::Result<bool> ownChanged = tasks::ApplyChange(dated, changedTask);
+  if (!ownChanged.ok()) return refuse(side, ownChanged.error());
   std::optional<TodoTask> changedTwin;
   if (twinIndex >= 0) {
     changedTwin = *other.tasks[size_t(twinIndex)];
-    if (!tasks::ApplyChange(dated, *changedTwin)) changedTwin.reset();
+    // The twin takes the change in its own words: its other words may differ.
+    const tasks::TaskChange forTwin = tasks::ChangeForTwin(dated, *task, changedTask, *changedTwin);
+    const tasks::Result<bool> twinChanged = tasks::ApplyChange(forTwin, *changedTwin);
+    if (!twinChanged.ok()) return refuse(Other(side), twinChanged.error());
+    if (!*twinChanged) changedTwin.reset();
   }
-  if (ownChanged) {
+  if (*ownChanged) {
     if (Status fits = CheckLine(changedTask, own.tasks); !fits) return refuse(side, fits);
   }
   if (changedTwin) {
@@ -450,7 +457,7 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
   }
 
   describe(std::string(tasks::Describe(change)) + " " + Named(*task), TaskRef{side, id});
-  if (ownChanged) setTask(side, size_t(index), WithFields(changedTask));
+  if (*ownChanged) setTask(side, size_t(index), WithFields(changedTask));
   if (changedTwin) setTask(Other(side), size_t(twinIndex), WithFields(*changedTwin));
   return saveChanged(side);
 }
@@ -463,7 +470,9 @@ size_t Todos::TypedTextRoom(Side side, std::optional<int64_t> id) const {
   };
   TodoTaskPtr task = id ? list.Find(*id) : nullptr;
   if (!task) return tasks::kMaxLineBytes - lineEnd(tasks::LineEnd::Unset);
-  const size_t rest = tasks::EncodeTaskLine(*task).size() - task->Todo.size() + lineEnd(task->End);
+  // The prompt holds the line after its front; the front and the line end take the rest.
+  const size_t rest =
+      tasks::TaskLine(*task).size() - tasks::TaskBody(*task).size() + lineEnd(task->End);
   return rest < tasks::kMaxLineBytes ? tasks::kMaxLineBytes - rest : 0;
 }
 
@@ -584,8 +593,7 @@ bool Todos::CheckForChanges(const std::function<bool()>& mayTake) {
   }
   std::vector<StoreEvent> events;
   std::optional<SharedListFile::Reload> day = day_.file.Look(day_.tasks, day_.nextID, events);
-  std::optional<SharedListFile::Reload> main =
-      main_.file.Look(main_.tasks, main_.nextID, events);
+  std::optional<SharedListFile::Reload> main = main_.file.Look(main_.tasks, main_.nextID, events);
   report(std::move(events));
   if (!day && !main) {
     (void)saveChanged(Side::Main);
