@@ -374,7 +374,7 @@ void Merge(benchmark::State& state, const BenchData* data, size_t tasks) {
   }
   tasks::TodoTaskList ours = base;
   auto done = std::make_shared<tasks::TodoTask>(*base[picked.ours]);
-  tasks::ApplyChange(Completion(true), *done);
+  (void)tasks::ApplyChange(Completion(true), *done);
   ours.tasks()[picked.ours] = std::move(done);
   const std::string theirs = CompletedByThem(ReadWholeFile(path), FileLineOf(base, picked.theirs));
   const int64_t firstNewID = base.MaxID() + 1;

@@ -35,6 +35,7 @@
 #include "tasks/byte_classes.h"
 #include "tasks/file_ops.h"
 #include "tasks/line_format.h"
+#include "tasks/line_scanner.h"
 #include "tasks/list_file.h"
 #include "tasks/task_change.h"
 #include "tests/tasks/test_files.h"
@@ -325,16 +326,18 @@ void CheckAllChanged(const TodoTaskList& loaded, const std::string& rendered, Wh
   }
 }
 
-// The changes the keys make, each naming the fields it sets: x, a priority key, and the edit
-// prompt with a line of the same file typed in.
+// The changes the keys make, each naming the fields it sets: x, a priority key, the edit
+// prompt with a line of the same file typed in, and c, p and d with that line's words.
 std::vector<tasks::TaskChange> CommandsFor(const TodoTask& task, const TodoTask& typedLine,
                                            size_t seed) {
-  std::vector<tasks::TaskChange> changes(3);
+  std::vector<tasks::TaskChange> changes(6);
   changes[0].completed = !task.Completed;
   changes[0].completedOn = tasks::Date{2026, 12, 17};
   changes[1].priority = std::string(1, char('A' + seed % 26));
   changes[2] = tasks::ChangeFromTypedText(typedLine.ReadLine());
-  if (changes[2].completed) changes[2].completedOn = tasks::Date{2026, 12, 17};
+  changes[3].contexts = typedLine.Contexts;
+  changes[4].projects = typedLine.Projects;
+  changes[5].due = typedLine.DueDate;
   return changes;
 }
 
@@ -346,14 +349,14 @@ std::vector<std::pair<std::string_view, std::string_view>> SortedTags(const task
 }
 
 // Empty when `after` is `before` with exactly the fields the change names set, as ApplyChange
-// promises; otherwise what else moved.
+// promises; otherwise what else moved. (Typed text is read as a line: see TypedLine.)
 std::string UnnamedChange(const TodoTask& before, const TodoTask& after,
                           const tasks::TaskChange& change) {
   std::string wrong;
   auto expect = [&](bool ok, const char* field) {
     if (!ok) wrong += std::string(wrong.empty() ? "" : ", ") + field;
   };
-  expect(after.Todo == (change.todo ? *change.todo : before.Todo), "description");
+  expect(after.Todo == before.Todo, "description");
   const bool letter =
       change.priority &&
       (change.priority->empty() || (change.priority->size() == 1 && (*change.priority)[0] >= 'A' &&
@@ -376,29 +379,55 @@ std::string UnnamedChange(const TodoTask& before, const TodoTask& after,
     expect(after.Completed && after.CompletedDate == (dated ? change.completedOn : tasks::Date{}),
            "completion");
   }
-  auto mergedWords = [](const tasks::WordList& own, const tasks::WordList& added) {
-    std::vector<std::string_view> words(own.begin(), own.end());
-    words.insert(words.end(), added.begin(), added.end());
+  auto uniqueSorted = [](const tasks::WordList& given) {
+    std::vector<std::string_view> words(given.begin(), given.end());
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
     return tasks::WordList(words);
   };
-  expect(after.Contexts == mergedWords(before.Contexts, change.addContexts), "contexts");
-  expect(after.Projects == mergedWords(before.Projects, change.addProjects), "projects");
-  // Every tag the task had stays, as many times as it had it; an added tag comes in once
-  // unless the task had it already.
+  expect(after.Contexts == (change.contexts ? uniqueSorted(*change.contexts) : before.Contexts),
+         "contexts");
+  expect(after.Projects == (change.projects ? uniqueSorted(*change.projects) : before.Projects),
+         "projects");
+  // A due date set or removed takes every due: word with it; every other tag stays, as many
+  // times as the task had it.
   auto tags = SortedTags(before.AdditionalTags);
-  for (const auto& tag : change.addTags) {
-    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+  if (change.due) {
+    tags.erase(std::remove_if(tags.begin(), tags.end(),
+                              [](const auto& tag) { return tag.first == "due"; }),
+               tags.end());
   }
-  std::sort(tags.begin(), tags.end());
   expect(SortedTags(after.AdditionalTags) == tags, "tags");
   return wrong;
 }
 
+// The words of a line after its front, but for those of the kinds the change replaces: a
+// command moves no other word.
+std::vector<std::string_view> UntouchedWords(std::string_view line,
+                                             const tasks::TaskChange& change) {
+  std::vector<std::string_view> words;
+  const std::string_view body = tasks::LineBody(line);
+  for (size_t i = 0; i < body.size();) {
+    while (i < body.size() && tasks::IsSpaceByte(body[i])) ++i;
+    const size_t start = i;
+    while (i < body.size() && !tasks::IsSpaceByte(body[i])) ++i;
+    if (start == i) break;
+    const std::string_view word = body.substr(start, i - start);
+    const tasks::WordKind kind = tasks::KindOfWord(word);
+    if ((change.contexts && kind == tasks::WordKind::Context) ||
+        (change.projects && kind == tasks::WordKind::Project) ||
+        (change.due && tasks::TagKeyOf(word) == "due")) {
+      continue;
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
 // The store applies a command's change to the task and to its twin, whose other fields may
 // differ: neighbouring tasks of the list stand for such pairs. Each gets only what the
-// change names, and the changed task reads back from its line as the same record.
+// change names, every other word of its line stays in its place, and the changed line reads
+// back as the record the screen shows.
 template <typename Where>
 void CheckCommands(const TodoTaskList& loaded, Where where) {
   for (size_t i = 0; i < loaded.size(); ++i) {
@@ -408,25 +437,43 @@ void CheckCommands(const TodoTaskList& loaded, Where where) {
     for (const tasks::TaskChange& change : CommandsFor(task, typed, i)) {
       for (const TodoTask* target : {&task, &twin}) {
         TodoTask after = *target;
-        const bool changed = tasks::ApplyChange(change, after);
+        const std::string before = tasks::TaskLine(*target);
+        const Result<bool> changed = tasks::ApplyChange(change, after);
+        const std::string written = tasks::TaskLine(after);
+        if (!changed.ok()) {
+          // Refused: a word taken away would bare a date or a priority behind it.
+          if (written != before)
+            Fail(where() + "a refused command on " + DescribeTask(*target) + " changes it");
+          continue;
+        }
+        if (*changed != (written != before) || (*changed && !after.Pristine)) {
+          Fail(where() + "a command on " + DescribeTask(*target) + " misreports its change");
+        }
+        if (!*changed) continue;
+        const TodoTask reread = tasks::DecodeTaskLine(written);
+        if (!tasks::SameFields(reread, after)) {
+          Fail(where() + "a changed task " + DescribeTask(after) + " reads back from " +
+               ShowBytes(written) + " as " + DescribeTask(reread));
+        }
+        if (change.body) {
+          // The front as it was, then the text as typed.
+          const std::string_view line = tasks::TrimLine(before);
+          std::string expected(line.substr(0, line.size() - tasks::LineBody(line).size()));
+          expected += tasks::TrimLine(*change.body);
+          if (tasks::TrimLine(written) != tasks::TrimLine(expected)) {
+            Fail(where() + "typed " + ShowBytes(*change.body) + " on " + DescribeTask(*target) +
+                 " writes " + ShowBytes(written));
+          }
+          continue;
+        }
         if (const std::string wrong = UnnamedChange(*target, after, change); !wrong.empty()) {
           Fail(where() + "a command on " + DescribeTask(*target) + " changes the " + wrong +
                "; after: " + DescribeTask(after));
         }
-        if (changed == tasks::SameFields(*target, after) ||
-            (!changed && after.Pristine != target->Pristine)) {
-          Fail(where() + "a command on " + DescribeTask(*target) + " misreports its change");
-        }
-        if (!changed) continue;
-        // The line a save writes: the line kept as written (only its front changed), or the
-        // record's own line.
-        const std::string written =
-            after.Pristine ? std::string(after.ReadLine()) : tasks::EncodeTaskLine(after);
-        const bool exempt = !after.Pristine && !RoundTripExemption(after, written).empty();
-        if (!ReadsAsNoTask(written) && !exempt &&
-            !tasks::SameFields(tasks::DecodeTaskLine(written), after)) {
-          Fail(where() + "a changed task " + DescribeTask(after) + " reads back from " +
-               ShowBytes(written) + " as " + DescribeTask(tasks::DecodeTaskLine(written)));
+        if (UntouchedWords(tasks::TrimLine(before), change) !=
+            UntouchedWords(tasks::TrimLine(written), change)) {
+          Fail(where() + "a command on " + DescribeTask(*target) +
+               " moves other words: " + ShowBytes(written));
         }
       }
     }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tasks/line_scanner.h"
+
 namespace tasks {
 namespace {
 
@@ -68,6 +70,14 @@ std::string EncodeTaskLine(const TodoTask& task) {
     line += task.Todo;
   }
   return line;
+}
+
+std::string TaskLine(const TodoTask& task) {
+  return task.Pristine ? std::string(task.ReadLine()) : EncodeTaskLine(task);
+}
+
+std::string TaskBody(const TodoTask& task) {
+  return std::string(LineBody(TaskLine(task)));
 }
 
 }  // namespace tasks

@@ -24,4 +24,12 @@ std::string EncodeTaskLine(const TodoTask& task);
 // date, each followed by one blank; empty when the task has none of them.
 std::string EncodeTaskFront(const TodoTask& task);
 
+// The line a save writes for the task, without its line end: as read (or as the last command
+// left it) while Pristine, else its canonical line.
+std::string TaskLine(const TodoTask& task);
+
+// The task's line after its front, trimmed: the description with its contexts, projects and
+// tags where the line has them. What the edit prompt holds.
+std::string TaskBody(const TodoTask& task);
+
 }  // namespace tasks

@@ -218,6 +218,18 @@ std::string_view LineBody(std::string_view line) {
   return trimmed.substr(ReadFront(trimmed, front));
 }
 
+WordKind KindOfWord(std::string_view word) {
+  if (IsWordMarker(word, '@')) return WordKind::Context;
+  if (IsWordMarker(word, '+')) return WordKind::Project;
+  if (SplitTag(word)) return WordKind::Tag;
+  return WordKind::Text;
+}
+
+std::string_view TagKeyOf(std::string_view word) {
+  if (KindOfWord(word) != WordKind::Tag) return {};
+  return SplitTag(word)->key;
+}
+
 void LineScanner::Decode(std::string_view line, TodoTask& task, TextArena* text) {
   if (text != nullptr) {
     text->Assign(task.Original, TrimLine(line));

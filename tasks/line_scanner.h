@@ -36,4 +36,11 @@ class LineScanner {
 // creation date in front, as the decoder reads them.
 std::string_view LineBody(std::string_view line);
 
+// What one word (a run of non-blanks) of a line is to the decoder.
+enum class WordKind { Text, Context, Project, Tag };
+WordKind KindOfWord(std::string_view word);
+
+// The key of a tag word ("due" of "due:2024-01-05"); empty for any other word.
+std::string_view TagKeyOf(std::string_view word);
+
 }  // namespace tasks

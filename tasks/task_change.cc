@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "tasks/byte_classes.h"
 #include "tasks/line_format.h"
 #include "tasks/line_scanner.h"
+#include "tasks/line_words.h"
 
 namespace tasks {
 namespace {
@@ -14,107 +16,124 @@ bool IsPriorityLetter(std::string_view priority) {
   return priority.size() == 1 && priority[0] >= 'A' && priority[0] <= 'Z';
 }
 
-// The words of both lists, unique and in ascending byte order, as a decoded task holds them.
-WordList MergeWords(const WordList& own, const WordList& added) {
-  std::vector<std::string_view> words(own.begin(), own.end());
-  words.insert(words.end(), added.begin(), added.end());
+// The words unique and in ascending byte order, as a decoded task holds them.
+WordList UniqueSorted(const WordList& given) {
+  std::vector<std::string_view> words(given.begin(), given.end());
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
   return WordList(words);
 }
 
-// The task's tags and each added tag that it does not hold already with that value.
-TagMap MergeTags(const TagMap& own, const TagMap& added) {
-  std::vector<TagMap::value_type> tags(own.begin(), own.end());
-  for (const TagMap::value_type& tag : added) {
-    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+std::vector<TagMap::value_type> SortedTags(const TagMap& tags) {
+  std::vector<TagMap::value_type> sorted(tags.begin(), tags.end());
+  std::sort(sorted.begin(), sorted.end());
+  return sorted;
+}
+
+TagMap WithoutDueTags(const TagMap& tags) {
+  std::vector<TagMap::value_type> kept;
+  for (const TagMap::value_type& tag : tags) {
+    if (tag.first != "due") kept.push_back(tag);
   }
-  return TagMap(std::move(tags));
+  return TagMap(std::move(kept));
 }
 
-template <typename T, typename U>
-bool Set(T& field, U&& value) {
-  if (field == value) return false;
-  field = std::forward<U>(value);
-  return true;
-}
-
-bool SetCompletion(const TaskChange& change, TodoTask& task) {
-  const bool done = *change.completed;
-  if (!done) {
-    bool changed = Set(task.Completed, false);
-    return Set(task.CompletedDate, Date{}) || changed;
+void SetCompletion(const TaskChange& change, TodoTask& task) {
+  if (!*change.completed) {
+    task.Completed = false;
+    task.CompletedDate = Date{};
+    return;
   }
-  if (task.Completed && !change.completedOnTyped) return false;
-  bool changed = Set(task.Completed, true);
-  Date date;
-  if (change.completedOnTyped || !task.CreatedDate.empty()) date = change.completedOn;
-  return Set(task.CompletedDate, date) || changed;
+  if (task.Completed && !change.completedOnTyped) return;
+  task.Completed = true;
+  task.CompletedDate = Date{};
+  if (change.completedOnTyped || !task.CreatedDate.empty()) task.CompletedDate = change.completedOn;
 }
 
-// After a change of the front fields only (completion, priority, creation date), the line
-// keeps the rest as its writer wrote it: the words in their order, contexts inside the
-// sentence where they were. Only when the new front and the old rest read back as the task.
-void KeepTheRestOfTheLine(std::string_view body, TodoTask& task) {
-  std::string line = EncodeTaskFront(task);
-  line += body;
-  if (!SameFields(DecodeTaskLine(line), task)) return;
-  task.Original = line;
-  task.Raw.clear();
-  task.Pristine = true;
+bool SameFront(const TodoTask& a, const TodoTask& b) {
+  return a.Completed == b.Completed && a.CompletedDate == b.CompletedDate &&
+         a.Priority == b.Priority && a.CreatedDate == b.CreatedDate;
+}
+
+// Whether the line read as `read` gives what the change asked for: the tags are compared as
+// a set, since where the kept and the new ones stand depends on the line.
+bool ReadsAs(const TodoTask& read, const TodoTask& asked) {
+  TodoTask same = read;
+  same.AdditionalTags = asked.AdditionalTags;
+  return SameFields(same, asked) &&
+         SortedTags(read.AdditionalTags) == SortedTags(asked.AdditionalTags);
 }
 
 }  // namespace
 
-bool ApplyChange(const TaskChange& change, TodoTask& task) {
-  // What the line says besides its front, while the task is still as it was read.
-  const std::string body = task.Pristine ? std::string(LineBody(task.ReadLine())) : std::string();
-  const bool wasPristine = task.Pristine;
-  bool changed = false;
-  if (change.todo) changed = Set(task.Todo, *change.todo) || changed;
+Result<bool> ApplyChange(const TaskChange& change, TodoTask& task) {
+  const std::string read = TaskLine(task);
+  const std::string_view line = TrimLine(read);
+  const size_t lead = size_t(line.data() - read.data());
+  const std::string_view body = LineBody(line);
+  const std::string_view front = line.substr(0, line.size() - body.size());
+
+  // The task as the change asks for it, field by field, to hold the new line against.
+  TodoTask asked = task;
   if (change.priority && (change.priority->empty() || IsPriorityLetter(*change.priority))) {
-    changed = Set(task.Priority, CompactText(*change.priority)) || changed;
+    asked.Priority = CompactText(*change.priority);
   }
   // Before the completion: whether a completion date is needed depends on it.
-  if (change.createdDate) changed = Set(task.CreatedDate, *change.createdDate) || changed;
-  if (change.completed) changed = SetCompletion(change, task) || changed;
-  if (change.contexts) changed = Set(task.Contexts, MergeWords(*change.contexts, {})) || changed;
-  if (change.projects) changed = Set(task.Projects, MergeWords(*change.projects, {})) || changed;
-  if (!change.addContexts.empty()) {
-    changed = Set(task.Contexts, MergeWords(task.Contexts, change.addContexts)) || changed;
+  if (change.createdDate) asked.CreatedDate = *change.createdDate;
+  if (change.completed) SetCompletion(change, asked);
+
+  std::string words(body);
+  if (change.body) words = TrimLine(*change.body);
+  if (change.todo) {
+    words = ReplaceDescription(words, *change.todo);
+    asked.Todo = TrimDescription(*change.todo);
   }
-  if (!change.addProjects.empty()) {
-    changed = Set(task.Projects, MergeWords(task.Projects, change.addProjects)) || changed;
+  if (change.contexts) {
+    words = ReplaceMarkerWords(words, '@', *change.contexts);
+    asked.Contexts = UniqueSorted(*change.contexts);
   }
-  if (change.tags) changed = Set(task.AdditionalTags, *change.tags) || changed;
-  if (!change.addTags.empty()) {
-    changed = Set(task.AdditionalTags, MergeTags(task.AdditionalTags, change.addTags)) || changed;
+  if (change.projects) {
+    words = ReplaceMarkerWords(words, '+', *change.projects);
+    asked.Projects = UniqueSorted(*change.projects);
   }
-  if (change.due) changed = Set(task.DueDate, *change.due) || changed;
-  if (!changed) return false;
-  task.Pristine = false;
-  const bool frontOnly = !change.todo && !change.contexts && !change.projects &&
-                         change.addContexts.empty() && change.addProjects.empty() &&
-                         change.addTags.empty() && !change.tags && !change.due;
-  if (wasPristine && frontOnly) KeepTheRestOfTheLine(body, task);
+  if (change.tags) {
+    words = ReplaceTagWords(words, *change.tags);
+    std::vector<TagMap::value_type> tags(change.tags->begin(), change.tags->end());
+    for (const TagMap::value_type& tag : asked.AdditionalTags) {
+      if (tag.first == "due") tags.push_back(tag);
+    }
+    asked.AdditionalTags = TagMap(std::move(tags));
+  }
+  if (change.due) {
+    words = ReplaceDueWord(words, change.due->empty() ? "" : FormatDate(*change.due));
+    asked.DueDate = *change.due;
+    asked.AdditionalTags = WithoutDueTags(asked.AdditionalTags);
+  }
+
+  // A front that stays keeps its bytes too.
+  std::string changed = SameFront(asked, task) ? std::string(front) : EncodeTaskFront(asked);
+  changed += words;
+  changed = std::string(TrimLine(changed));
+  if (changed == line) return false;
+  TodoTask after = DecodeTaskLine(changed);
+  // Typed text is read as the line rule reads it; any other change must read as asked.
+  if (!change.body && !ReadsAs(after, asked)) {
+    return Error{"the changed line would read back as another task"};
+  }
+  after.ID = task.ID;
+  after.End = task.End;
+  after.Preamble = task.Preamble;
+  after.Pristine = true;
+  if (read.size() != line.size()) {
+    after.Raw = read.substr(0, lead) + changed + read.substr(lead + line.size());
+  }
+  task = std::move(after);
   return true;
 }
 
 TaskChange ChangeFromTypedText(std::string_view text) {
   TaskChange change;
-  const TodoTask typed = DecodeTaskLine(text);
-  change.todo = typed.Todo;
-  if (typed.Completed) {
-    change.completed = true;
-    change.completedOn = typed.CompletedDate;
-    change.completedOnTyped = !typed.CompletedDate.empty();
-  }
-  if (!typed.Priority.empty()) change.priority = std::string(typed.Priority.view());
-  if (!typed.CreatedDate.empty()) change.createdDate = typed.CreatedDate;
-  change.addContexts = typed.Contexts;
-  change.addProjects = typed.Projects;
-  change.addTags = typed.AdditionalTags;
-  if (!typed.DueDate.empty()) change.due = typed.DueDate;
+  change.body = std::string(text);
   return change;
 }
 
@@ -131,13 +150,21 @@ TaskChange ChangeBetween(const TodoTask& before, const TodoTask& after) {
   if (before.CreatedDate != after.CreatedDate) change.createdDate = after.CreatedDate;
   if (before.Contexts != after.Contexts) change.contexts = after.Contexts;
   if (before.Projects != after.Projects) change.projects = after.Projects;
-  if (before.AdditionalTags != after.AdditionalTags) change.tags = after.AdditionalTags;
+  if (before.AdditionalTags != after.AdditionalTags) {
+    change.tags = WithoutDueTags(after.AdditionalTags);
+  }
   if (before.DueDate != after.DueDate) change.due = after.DueDate;
   return change;
 }
 
+TaskChange ChangeForTwin(const TaskChange& change, const TodoTask& before, const TodoTask& after,
+                         const TodoTask& twin) {
+  if (!change.body || TaskBody(twin) == TaskBody(before)) return change;
+  return ChangeBetween(before, after);
+}
+
 std::string_view Describe(const TaskChange& change) {
-  if (change.todo) return "edit";
+  if (change.body || change.todo) return "edit";
   if (change.completed) return *change.completed ? "complete" : "reopen";
   if (change.priority) return "priority";
   if (change.contexts) return "contexts";

@@ -119,7 +119,8 @@ std::optional<TodoTask> TwinAfter(const TodoTask& was, const TodoTask& now, cons
     return taken;
   }
   TodoTask taken = twin;
-  if (!tasks::ApplyChange(tasks::ChangeBetween(was, now), taken)) return std::nullopt;
+  tasks::Result<bool> changed = tasks::ApplyChange(tasks::ChangeBetween(was, now), taken);
+  if (!changed.ok() || !*changed) return std::nullopt;
   return taken;
 }
 
@@ -436,13 +437,18 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
   // Both records are changed on copies first, so that a change that cannot be written
   // leaves neither half done.
   TodoTask changedTask = *task;
-  const bool ownChanged = tasks::ApplyChange(dated, changedTask);
+  const tasks::Result<bool> ownChanged = tasks::ApplyChange(dated, changedTask);
+  if (!ownChanged.ok()) return refuse(side, ownChanged.error());
   std::optional<TodoTask> changedTwin;
   if (twinIndex >= 0) {
     changedTwin = *other.tasks[size_t(twinIndex)];
-    if (!tasks::ApplyChange(dated, *changedTwin)) changedTwin.reset();
+    // The twin takes the change in its own words: its other words may differ.
+    const tasks::TaskChange forTwin = tasks::ChangeForTwin(dated, *task, changedTask, *changedTwin);
+    const tasks::Result<bool> twinChanged = tasks::ApplyChange(forTwin, *changedTwin);
+    if (!twinChanged.ok()) return refuse(Other(side), twinChanged.error());
+    if (!*twinChanged) changedTwin.reset();
   }
-  if (ownChanged) {
+  if (*ownChanged) {
     if (Status fits = CheckLine(changedTask, own.tasks); !fits) return refuse(side, fits);
   }
   if (changedTwin) {
@@ -452,7 +458,7 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
   }
 
   describe(std::string(tasks::Describe(change)) + " " + Named(*task), TaskRef{side, id});
-  if (ownChanged) setTask(side, size_t(index), WithFields(changedTask));
+  if (*ownChanged) setTask(side, size_t(index), WithFields(changedTask));
   if (changedTwin) setTask(Other(side), size_t(twinIndex), WithFields(*changedTwin));
   return saveChanged(side);
 }
@@ -464,7 +470,9 @@ size_t Todos::TypedTextRoom(Side side, std::optional<int64_t> id) const {
   };
   TodoTaskPtr task = id ? list.Find(*id) : nullptr;
   if (!task) return tasks::kMaxLineBytes - lineEnd(tasks::LineEnd::Unset);
-  const size_t rest = tasks::EncodeTaskLine(*task).size() - task->Todo.size() + lineEnd(task->End);
+  // The prompt holds the line after its front; the front and the line end take the rest.
+  const size_t rest =
+      tasks::TaskLine(*task).size() - tasks::TaskBody(*task).size() + lineEnd(task->End);
   return rest < tasks::kMaxLineBytes ? tasks::kMaxLineBytes - rest : 0;
 }
 

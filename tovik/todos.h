@@ -14,10 +14,10 @@
 
 #include "tasks/file_snapshot.h"
 #include "tasks/result.h"
-#include "tasks/task_change.h"
-#include "tasks/task_list.h"
 #include "tasks/save_lock.h"
 #include "tasks/signal_deferral.h"
+#include "tasks/task_change.h"
+#include "tasks/task_list.h"
 #include "tovik/shared_list_file.h"
 #include "tovik/store_event.h"
 #include "tovik/twin_links.h"
@@ -93,8 +93,8 @@ class Todos {
   std::optional<int64_t> TwinOf(Side side, int64_t id) const;
 
   // How many bytes a typed text may have so that the task's line still fits in a list file,
-  // its line end counted: for a new task (no ID), or for the description of the task `id`,
-  // whose other fields take their share of the line.
+  // its line end counted: for a new task (no ID), or for the line of the task `id` after its
+  // front (what the edit prompt holds), whose front takes its share of the line.
   size_t TypedTextRoom(Side side, std::optional<int64_t> id = std::nullopt) const;
 
   // Adds the task the user typed to the main list, and from the day side also a copy of it
@@ -115,8 +115,9 @@ class Todos {
   // selection goes with the task that was at the second position. Positions outside the
   // list change nothing and fail.
   tasks::Status Swap(Side side, size_t first, size_t second);
-  // Applies one command's change to a task and to its twin: the twin takes the fields the
-  // change names and keeps its others. Writes each list whose task changed, the task's own
+  // Applies one command's change to a task and to its twin, each in its own line's words
+  // (see tasks::ApplyChange, tasks::ChangeForTwin): the twin takes the fields the change
+  // names and keeps its others. Writes each list whose task changed, the task's own
   // list first; nothing is written when nothing changed. A change that would not read back
   // changes neither task. A completion without a date is dated today (Now). Links stay.
   tasks::Status ChangeTask(Side side, int64_t id, const tasks::TaskChange& change);
@@ -181,7 +182,7 @@ class Todos {
     tasks::TodoTaskPtr record;  // Insert, Erase: the task; SetTask: before; Swap: the first
     // SetTask: after; Swap: the second; Insert, Erase: the task before it (null: the first).
     tasks::TodoTaskPtr other;
-    size_t index = 0;  // Insert, Erase: its position, for when the task before it has gone
+    size_t index = 0;           // Insert, Erase: its position, for when the task before it has gone
     std::string trailerBefore;  // SetTrailer
     std::string trailerAfter;
     int64_t dayID = 0;  // Link: the day task copied, and the main task it was copied from
@@ -279,7 +280,7 @@ class Todos {
   // The edits the command under way made, each with whether it was made forward (undo
   // makes them backward), to take it back.
   std::vector<std::pair<ListEdit, bool>> applied_;
-  std::optional<tasks::SaveLock> lock_;    // held from the command's first save to its end
+  std::optional<tasks::SaveLock> lock_;  // held from the command's first save to its end
   // The signals that end the program wait while a command runs: a hang-up never cuts a
   // save, or a command's two saves, in two (SIGKILL can: see settleLeftovers).
   std::unique_ptr<tasks::EndingSignalsHeld> signalsHeld_;

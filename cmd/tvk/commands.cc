@@ -7,11 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "cmd/tvk/due_date_text.h"
 #include "cmd/tvk/ui.h"
+#include "tasks/byte_classes.h"
+#include "tasks/due_date_text.h"
+#include "tasks/line_format.h"
 #include "tasks/priority_step.h"
 #include "tasks/quote_bytes.h"
 #include "tasks/task_change.h"
+#include "tasks/typed_text.h"
 #include "tovik/local_date.h"
 #include "tovik/task_search.h"
 
@@ -78,22 +81,27 @@ void ToggleCompleted(const CommandContext& c) {
   });
 }
 
-// e and Enter: the prompt holds the description; the answer is read like a line and finds
-// the task (and its twin) by ID, whatever happened to the rows meanwhile.
+// e and Enter: the prompt holds the line after its front, markers and tags where they stand;
+// the answer replaces it and finds the task (and its twin) by ID, whatever happened to the
+// rows meanwhile.
 void Edit(const CommandContext& c) {
   tasks::TodoTaskPtr task = Selected(c, c.side);
   if (!task) return;
+  std::string body = tasks::TaskBody(*task);
   Prompt::Options options;
   options.title = " Edit task ";
-  options.initial = task->Todo;
+  options.initial = body;
   options.maxBytes = c.todos.TypedTextRoom(c.side, task->ID);
-  c.ui.prompt().Open(std::move(options), [&todos = c.todos, side = c.side, id = task->ID,
-                                          text = task->Todo](const std::string& entered) {
-    // Read as a line, an unchanged text could still change the task: a description that
-    // begins with "x " (behind a priority) would complete it.
-    if (entered == text) return std::optional<std::string>();
-    return Failure(todos.ChangeTask(side, id, tasks::ChangeFromTypedText(entered)));
-  });
+  c.ui.prompt().Open(
+      std::move(options), [&todos = c.todos, &clock = c.clock, side = c.side, id = task->ID,
+                           text = std::move(body)](const std::string& entered) {
+        if (entered == text) return std::optional<std::string>();
+        if (tasks::TrimLine(entered).empty()) {
+          return std::optional<std::string>("a task needs a text: D deletes it");
+        }
+        const std::string typed = tasks::TypedDueDates(entered, tovik::LocalDate(clock.wall()));
+        return Failure(todos.ChangeTask(side, id, tasks::ChangeFromTypedText(typed)));
+      });
 }
 
 // D and Delete: from the main pane the task's twin goes too.
@@ -135,27 +143,12 @@ void NewTask(const CommandContext& c) {
   Prompt::Options options;
   options.title = " New task ";
   options.maxBytes = room;
-  c.ui.prompt().Open(std::move(options), [&todos, side](const std::string& text) {
-    tasks::Result<int64_t> added = todos.AddTask(side, text);
+  c.ui.prompt().Open(std::move(options), [&todos, &clock = c.clock, side](const std::string& text) {
+    // A due: in words is written as its date, as in the edit prompt.
+    tasks::Result<int64_t> added =
+        todos.AddTask(side, tasks::TypedDueDates(text, tovik::LocalDate(clock.wall())));
     return added ? std::optional<std::string>() : added.error().message;
   });
-}
-
-// The words typed for contexts or projects: split at blanks, each without its sigil (which
-// may be left out), empty ones dropped.
-tasks::WordList Words(std::string_view typed, char sigil) {
-  std::vector<std::string_view> words;
-  constexpr std::string_view kBlanks = " \t";
-  for (size_t at = typed.find_first_not_of(kBlanks); at != std::string_view::npos;) {
-    const size_t end = std::min(typed.find_first_of(kBlanks, at), typed.size());
-    std::string_view word = typed.substr(at, end - at);
-    if (word.front() == sigil) word.remove_prefix(1);
-    if (!word.empty()) words.push_back(word);
-    at = typed.find_first_not_of(kBlanks, end);
-  }
-  std::sort(words.begin(), words.end());
-  words.erase(std::unique(words.begin(), words.end()), words.end());
-  return tasks::WordList(words);
 }
 
 // "@home @phone": the words as the prompt shows them.
@@ -178,10 +171,10 @@ void EditWords(const CommandContext& c, bool contexts) {
   options.title = contexts ? " Contexts " : " Projects ";
   options.initial = Shown(contexts ? task->Contexts : task->Projects, sigil);
   options.maxBytes = c.todos.TypedTextRoom(c.side, task->ID);
-  c.ui.prompt().Open(std::move(options), [&todos = c.todos, side = c.side, id = task->ID,
-                                          contexts, sigil](const std::string& typed) {
+  c.ui.prompt().Open(std::move(options), [&todos = c.todos, side = c.side, id = task->ID, contexts,
+                                          sigil](const std::string& typed) {
     TaskChange change;
-    (contexts ? change.contexts : change.projects) = Words(typed, sigil);
+    (contexts ? change.contexts : change.projects) = tasks::TypedWords(typed, sigil);
     return Failure(todos.ChangeTask(side, id, change));
   });
 }
@@ -198,14 +191,14 @@ void SetDueDate(const CommandContext& c) {
   options.selectAll = true;
   // Today as of the answer: a prompt left open over midnight reads "tomorrow" anew.
   options.check = [&clock = c.clock](const std::string& typed) -> std::optional<std::string> {
-    tasks::Result<tasks::Date> due = ParseDueDate(typed, tovik::LocalDate(clock.wall()));
+    tasks::Result<tasks::Date> due = tasks::ParseDueDate(typed, tovik::LocalDate(clock.wall()));
     if (due) return std::nullopt;
     return due.error().message;
   };
   c.ui.prompt().Open(std::move(options), [&todos = c.todos, &clock = c.clock, side = c.side,
                                           id = task->ID](const std::string& typed) {
     TaskChange change;
-    change.due = *ParseDueDate(typed, tovik::LocalDate(clock.wall()));
+    change.due = *tasks::ParseDueDate(typed, tovik::LocalDate(clock.wall()));
     return Failure(todos.ChangeTask(side, id, change));
   });
 }

@@ -253,13 +253,13 @@ INSTANTIATE_TEST_SUITE_P(
                            "╚══════════════════════════════════════════════════════════╝",
                        },
                        {5}},
-        // Editing: the typed text is read as a line; the twin gets what it set, not the task's own
-        // contexts.
+        // Editing: the prompt holds the line after its front, and what is typed is read as a
+        // line; the twin, whose line read otherwise, gets what changed.
         CommandSession{"edit_with_typed_front_fields_reaches_the_twin",
                        "old @c\nother\n",
                        "old\n",
                        {"e", "<c-u>(B) 2026-01-05 new @work due:2027-01-05<ret>"},
-                       "(B) 2026-01-05 new @c @work due:2027-01-05\nother\n",
+                       "(B) 2026-01-05 new @work due:2027-01-05\nother\n",
                        "(B) 2026-01-05 new @work due:2027-01-05\n",
                        {
                            "┌ Day List ────────────────────────────────────────────────┐",
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "│                                                          │",
                            "└──────────────────────────────────────────────────────────┘",
                            "╔ Main List ═══════════════════════════════════════════════╗",
-                           "║  B new                                c, work  2027-01-05║",
+                           "║  B new                                   work  2027-01-05║",
                            "║    other                                                 ║",
                            "║                                                          ║",
                            "║                                                          ║",
@@ -276,11 +276,12 @@ INSTANTIATE_TEST_SUITE_P(
                            "╚══════════════════════════════════════════════════════════╝",
                        },
                        {1, 5}},
-        CommandSession{"edit_typed_x_completes_with_today",
+        // The front stays: an x typed after it is a word of the description.
+        CommandSession{"edit_typed_x_after_the_front_is_a_word",
                        "2026-01-02 call\n",
                        "",
                        {"e", "<home>x <ret>"},
-                       "x {today} 2026-01-02 call\n",
+                       "2026-01-02 x call\n",
                        kNoFile,
                        {
                            "┌ Day List ────────────────────────────────────────────────┐",
@@ -288,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "│                                                          │",
                            "└──────────────────────────────────────────────────────────┘",
                            "╔ Main List ═══════════════════════════════════════════════╗",
-                           "║✓  call                                                   ║",
+                           "║   x call                                                 ║",
                            "║                                                          ║",
                            "║                                                          ║",
                            "║                                                          ║",

@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "call Bob @phone\nother\n",
                       "call Bob @phone\n",
                       {"c", " home @work<ret>"},
-                      "call Bob @home @phone @work\nother\n",
-                      "call Bob @home @phone @work\n",
+                      "call Bob @phone @home @work\nother\n",
+                      "call Bob @phone @home @work\n",
                       {
                           "┌ Day List ────────────────────────────────────────────────┐",
                           "│   call Bob                             home, phone, work │",

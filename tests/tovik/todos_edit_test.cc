@@ -14,9 +14,9 @@ namespace tovik::testing {
 namespace {
 
 using ::testing::Each;
-using ::testing::EndsWith;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
@@ -370,7 +370,20 @@ tasks::TaskChange Priority(std::string letter) {
   return change;
 }
 
-// Twins whose other fields differ: a change carries only what it is about.
+tasks::TaskChange Contexts(tasks::WordList words) {
+  tasks::TaskChange change;
+  change.contexts = std::move(words);
+  return change;
+}
+
+tasks::TaskChange Due(tasks::Date due) {
+  tasks::TaskChange change;
+  change.due = due;
+  return change;
+}
+
+// Twins whose other fields differ: a change carries only what it is about, each in its own
+// words.
 struct TwinCase {
   const char* name;
   Side side;  // the list of the task the change is made on
@@ -409,19 +422,27 @@ TEST_P(TwinChangeTest, TwinTakesOnlyTheChangedFields) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TwinChangeTest,
-    ::testing::Values(TwinCase{"CompletedOnMain", Side::Main, Completion(true),
-                               "x 2026-12-17 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
-                               "x (C) Call mom @phone"},
-                      TwinCase{"CompletedOnDay", Side::Day, Completion(true),
-                               "x 2026-12-17 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
-                               "x (C) Call mom @phone"},
-                      TwinCase{"Priority", Side::Day, Priority("B"),
-                               "(B) 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
-                               "(B) Call mom @phone"},
-                      TwinCase{"TypedDescription", Side::Main,
-                               tasks::ChangeFromTypedText("Call dad @car"),
-                               "2013-02-22 Call dad @car @home k:1 k:2 due:2026-12-20",
-                               "(C) Call dad @car @phone"}),
+    ::testing::Values(
+        TwinCase{"CompletedOnMain", Side::Main, Completion(true),
+                 "x 2026-12-17 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
+                 "x (C) Call mom @phone"},
+        TwinCase{"CompletedOnDay", Side::Day, Completion(true),
+                 "x 2026-12-17 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20",
+                 "x (C) Call mom @phone"},
+        TwinCase{"Priority", Side::Day, Priority("B"),
+                 "(B) 2013-02-22 Call mom @home k:1 k:2 due:2026-12-20", "(B) Call mom @phone"},
+        // The twin read otherwise after its front: it takes what changed,
+        // in its own words.
+        TwinCase{"TypedDescription", Side::Main,
+                 tasks::ChangeFromTypedText("Call dad @home k:1 k:2 due:2026-12-20"),
+                 "2013-02-22 Call dad @home k:1 k:2 due:2026-12-20", "(C) Call dad @phone"},
+        TwinCase{"TypedWithoutTheMarkers", Side::Main, tasks::ChangeFromTypedText("Call mom"),
+                 "2013-02-22 Call mom", "(C) Call mom"},
+        TwinCase{"Contexts", Side::Day, Contexts({"car"}),
+                 "2013-02-22 Call mom @car k:1 k:2 due:2026-12-20", "(C) Call mom @car"},
+        TwinCase{"DueDate", Side::Day, Due(tasks::Date{2027, 1, 5}),
+                 "2013-02-22 Call mom @home k:1 k:2 due:2027-01-05",
+                 "(C) Call mom @phone due:2027-01-05"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChangeTest, OwnListIsWrittenFirstThenTheTwins) {
@@ -487,20 +508,24 @@ TEST_F(ChangeTest, UnknownIDIsLoggedForEitherListAndWritesNothing) {
 }
 
 TEST_F(ChangeTest, LineTooLongForTheFileChangesNeitherTwin) {
-  Seed("a @home\n", "a\n");
+  Seed("(A) a @home\n", "(A) a\n");
   Todos todos = LoadAndAge();
-  // The main task's context takes its share of the line.
+  // The edit prompt holds the line after its front, which takes its share of the line.
   const size_t room = todos.TypedTextRoom(Side::Main, 1);
-  EXPECT_EQ(room, tasks::kMaxLineBytes - std::string(" @home").size());
+  EXPECT_EQ(room, tasks::kMaxLineBytes - std::string("(A) ").size());
+  auto typed = [&](size_t bytes) {
+    return todos.ChangeTask(Side::Main, 1, tasks::ChangeFromTypedText(std::string(bytes, 'w')));
+  };
 
-  tasks::Status changed = SetText(todos, Side::Main, 1, std::string(room + 1, 'w'));
+  tasks::Status changed = typed(room + 1);
 
   EXPECT_EQ(Describe(changed), "the task is too long: a line holds at most 65535 bytes");
   EXPECT_EQ(todos.List(Side::Main)[0]->Todo, "a");
   EXPECT_EQ(todos.List(Side::Day)[0]->Todo, "a");
   EXPECT_FALSE(WasWritten(MainPath()));
   EXPECT_FALSE(WasWritten(DayPath()));
-  EXPECT_TRUE(SetText(todos, Side::Main, 1, std::string(room, 'w')).ok());
+  EXPECT_TRUE(typed(room).ok());
+  EXPECT_EQ(ReadFile(DayPath()), "(A) " + std::string(room, 'w') + "\n");
 }
 
 TEST_F(ChangeTest, DescriptionsThatWouldNotReadBackAreRefused) {
@@ -647,9 +672,9 @@ TEST_F(FailedWrite, ASaveWaitsForAnotherProgramsLock) {
     EXPECT_TRUE(todos.HasUnsaved());
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, StoreEvent::Kind::SaveWaits);
-    EXPECT_EQ(events[0].message,
-              "todo.txt waits to be saved: lock " + dir_ + ": held by another program for more "
-                                                           "than 200 ms");
+    EXPECT_EQ(events[0].message, "todo.txt waits to be saved: lock " + dir_ +
+                                     ": held by another program for more "
+                                     "than 200 ms");
     EXPECT_FALSE(todos.SaveWaiting());
     EXPECT_FALSE(WasWritten(MainPath()));
   }

@@ -150,9 +150,9 @@ TEST_F(CommandTest, EditChangesTheTaskAndItsTwinAndEscapeChangesNothing) {
   Keys("<esc>");
   EXPECT_EQ(MainFile(), "(A) old text @ctx\nother\n");
   Keys("<ret>");
-  // Clear the field and type the new text.
-  for (int i = 0; i < 8; ++i) Keys("<backspace>");
-  Type("new text");
+  // The field holds the line after the front, markers included: clear it and type anew.
+  for (int i = 0; i < 13; ++i) Keys("<backspace>");
+  Type("new text @ctx");
   Keys("<ret>");
   EXPECT_EQ(MainFile(), "(A) new text @ctx\nother\n");
   EXPECT_EQ(DayFile(), "(A) new text\n");

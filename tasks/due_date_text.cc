@@ -1,11 +1,11 @@
-#include "cmd/tvk/due_date_text.h"
+#include "tasks/due_date_text.h"
 
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <string>
 
-namespace tvk {
+namespace tasks {
 namespace {
 
 namespace chrono = std::chrono;
@@ -22,16 +22,16 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-chrono::sys_days Days(tasks::Date date) {
+chrono::sys_days Days(Date date) {
   return chrono::sys_days(chrono::year(date.year) / chrono::month(unsigned(date.month)) /
                           chrono::day(unsigned(date.day)));
 }
 
-std::optional<tasks::Date> FromDays(chrono::sys_days days) {
+std::optional<Date> FromDays(chrono::sys_days days) {
   const chrono::year_month_day ymd(days);
   const int year = int(ymd.year());
   if (year < 0 || year > 9999) return std::nullopt;
-  return tasks::Date{int16_t(year), int8_t(unsigned(ymd.month())), int8_t(unsigned(ymd.day()))};
+  return Date{int16_t(year), int8_t(unsigned(ymd.month())), int8_t(unsigned(ymd.day()))};
 }
 
 // "+N", "+Nd", "+Nw": the days from today.
@@ -63,15 +63,15 @@ std::optional<unsigned> Weekday(std::string_view text) {
 
 }  // namespace
 
-tasks::Result<tasks::Date> ParseDueDate(std::string_view typed, tasks::Date today) {
+Result<Date> ParseDueDate(std::string_view typed, Date today) {
   std::string_view text = typed;
   const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return tasks::Date{};
+  if (first == std::string_view::npos) return Date{};
   text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
   const std::string word = Lower(text);
   const chrono::sys_days now = Days(today);
 
-  std::optional<tasks::Date> due;
+  std::optional<Date> due;
   if (word == "today") {
     due = today;
   } else if (word == "tomorrow") {
@@ -82,12 +82,12 @@ tasks::Result<tasks::Date> ParseDueDate(std::string_view typed, tasks::Date toda
     const unsigned from = chrono::weekday(now).iso_encoding();
     const unsigned ahead = (*weekday + 7 - from) % 7;
     due = FromDays(now + chrono::days(ahead == 0 ? 7 : ahead));
-  } else if (tasks::Result<tasks::Date> date = tasks::ParseDate(text); date.ok()) {
+  } else if (Result<Date> date = ParseDate(text); date.ok()) {
     due = *date;
   }
   // 0001-01-01 is how a task says it has no due date; it cannot be one.
-  if (!due || due->empty()) return tasks::Error{"not a date: '" + std::string(text) + "'"};
+  if (!due || due->empty()) return Error{"not a date: '" + std::string(text) + "'"};
   return *due;
 }
 
-}  // namespace tvk
+}  // namespace tasks

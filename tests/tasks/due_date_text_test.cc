@@ -1,17 +1,17 @@
-#include "cmd/tvk/due_date_text.h"
+#include "tasks/due_date_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tvk {
+namespace tasks {
 namespace {
 
 // Thursday.
-const tasks::Date kToday{2026, 12, 17};
+const Date kToday{2026, 12, 17};
 
 std::string Read(std::string_view typed) {
-  tasks::Result<tasks::Date> due = ParseDueDate(typed, kToday);
+  Result<Date> due = ParseDueDate(typed, kToday);
   if (!due) return "error: " + due.error().message;
   return due->empty() ? "none" : tasks::FormatDate(*due);
 }
@@ -57,4 +57,4 @@ TEST(DueDateTextTest, AnythingElseSaysWhatWasTyped) {
 }
 
 }  // namespace
-}  // namespace tvk
+}  // namespace tasks
