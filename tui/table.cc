@@ -261,7 +261,8 @@ bool TableView::HandleMouse(const MouseEvent& ev) {
       if (!area.Contains(ev.x, ev.y) || rows == 0) return true;
       if (!rowsSelectable_ && !columnsSelectable_) return true;
       int row = rowOffset_ + (ev.y - area.y);
-      if (row >= rows) row = -1;
+      // A row without a task is no choice of one: the selection stays where the user left it.
+      if (rowsSelectable_ && row >= rows) return true;
       if (!rowsSelectable_) row = selection_.row;
       int column = selection_.column;
       if (columnsSelectable_) {

@@ -42,8 +42,9 @@ std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, i
 //   Left / Right, l       scroll the columns sideways by one when they are wider than the view
 //                         (with selectable columns: the previous / next column)
 // In an empty table no key changes anything. Without selectable rows the same keys scroll.
-// Mouse: a left press asks for the focus; a click selects the row under the pointer (row -1
-// below the last row); a double click changes nothing; the wheel scrolls by one row.
+// Mouse: a left press asks for the focus; a click selects the row under the pointer (below
+// the last row it changes nothing); a double click changes nothing; the wheel scrolls by one
+// row.
 class TableView : public Widget {
  public:
   using SelectionChangedFunc = std::function<void(int row, int column)>;

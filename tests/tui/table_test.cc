@@ -284,16 +284,21 @@ TEST_F(TableFixture, ClickSelectsTheRowUnderThePointer) {
   EXPECT_THAT(calls, ElementsAre(std::make_pair(3, 1)));
 }
 
-TEST_F(TableFixture, ClickBelowTheLastRowSelectsMinusOne) {
-  Make(NumberedRows(2), 10, 5);
-  table.Select(1, 0);
-  Draw();
-  calls.clear();
-  EXPECT_TRUE(table.HandleMouse(MouseAt(MouseAction::Click, 1, 3)));
-  EXPECT_THAT(calls, ElementsAre(std::make_pair(-1, 0)));
-  Draw();
-  EXPECT_EQ(table.GetSelection().row, 0);
-  EXPECT_EQ(surface.at(0, 0).style, selected);
+TEST_F(TableFixture, ClickBelowTheLastRowChangesNothing) {
+  struct Case {
+    int rows, selected;
+  };
+  for (const Case c : {Case{2, 1}, Case{2, 0}, Case{4, 3}}) {
+    Make(NumberedRows(c.rows), 10, 5);
+    table.Select(c.selected, 0);
+    Draw();
+    calls.clear();
+    EXPECT_TRUE(table.HandleMouse(MouseAt(MouseAction::Click, 1, 4)));
+    EXPECT_THAT(calls, ElementsAre()) << c.rows << " rows";
+    Draw();
+    EXPECT_EQ(table.GetSelection().row, c.selected);
+    EXPECT_EQ(surface.at(0, c.selected).style, selected) << c.rows << " rows";
+  }
 }
 
 TEST_F(TableFixture, MouseThatSelectsNothing) {

@@ -145,9 +145,15 @@ TEST_F(ScreenTest, ClickSelectsRowFocusesPaneAndMirrors) {
   EXPECT_TRUE(MainFocused());
   EXPECT_EQ(MainRow(), 2);
   EXPECT_EQ(DayRow(), 0);
-  // A click below the last task selects row -1, which shows as the first task.
+  // A click below the last task changes nothing, in either pane.
   Click(10, 20);
-  EXPECT_EQ(CellAt(5, 11).style.bg, kSelectedBg);
+  EXPECT_EQ(MainRow(), 2);
+  EXPECT_EQ(DayRow(), 0);
+  EXPECT_EQ(CellAt(5, 13).style.bg, kSelectedBg);
+  Click(10, 5);
+  EXPECT_TRUE(DayFocused());
+  EXPECT_EQ(DayRow(), 0);
+  EXPECT_EQ(MainRow(), 2);
 }
 
 TEST_F(ScreenTest, WheelScrollsWithoutSelecting) {
