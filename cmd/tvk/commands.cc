@@ -141,6 +141,16 @@ void SelectNext(const CommandContext& c, int by) {
   if (by < 0 && row > 0) pane.Select(row - 1);
 }
 
+// The task just added is where the user looks next: selected, and scrolled to, in its pane
+// and its twin in the other (the prompt holds the focus, so no selection mirrors itself).
+void SelectNew(UI& ui, const tovik::Todos& todos, Side side, int64_t id) {
+  if (id < 0) return;  // a blank text added nothing
+  ui.pane(side).SelectTask(todos.List(side), id);
+  if (std::optional<int64_t> twin = todos.TwinOf(side, id)) {
+    ui.pane(tovik::Other(side)).SelectTask(todos.List(tovik::Other(side)), *twin);
+  }
+}
+
 // n: from the day pane the new task goes to both lists.
 void NewTask(const CommandContext& c) {
   tovik::Todos& todos = c.todos;
@@ -152,9 +162,11 @@ void NewTask(const CommandContext& c) {
   Prompt::Options options;
   options.title = " New task ";
   options.maxBytes = room;
-  c.ui.prompt().Open(std::move(options), [&todos, side](const std::string& text) {
+  c.ui.prompt().Open(std::move(options), [&ui = c.ui, &todos, side](const std::string& text) {
     tasks::Result<int64_t> added = todos.AddTask(side, text);
-    return added ? std::optional<std::string>() : added.error().message;
+    if (!added) return std::optional<std::string>(added.error().message);
+    SelectNew(ui, todos, side, *added);
+    return std::optional<std::string>();
   });
 }
 
@@ -195,8 +207,8 @@ void EditWords(const CommandContext& c, bool contexts) {
   options.title = contexts ? " Contexts " : " Projects ";
   options.initial = Shown(contexts ? task->Contexts : task->Projects, sigil);
   options.maxBytes = c.todos.TypedTextRoom(c.side, task->ID);
-  c.ui.prompt().Open(std::move(options), [&todos = c.todos, side = c.side, id = task->ID,
-                                          contexts, sigil](const std::string& typed) {
+  c.ui.prompt().Open(std::move(options), [&todos = c.todos, side = c.side, id = task->ID, contexts,
+                                          sigil](const std::string& typed) {
     TaskChange change;
     (contexts ? change.contexts : change.projects) = Words(typed, sigil);
     return Failure(todos.ChangeTask(side, id, change));
