@@ -9,19 +9,13 @@ namespace tui {
 
 namespace {
 
-// The total width of columns [first, end) with one blank between neighbours.
-int SpanWidth(const std::vector<ColumnMeasure>& columns, size_t first) {
-  int width = 0;
-  for (size_t c = first; c < columns.size(); ++c) width += columns[c].natural + (c > first ? 1 : 0);
-  return width;
-}
-
 // The width a column keeps however narrow the view.
 int LeastWidth(const ColumnMeasure& c) {
   return c.shrink > 0 ? std::min(c.natural, std::max(0, c.minimum)) : c.natural;
 }
 
-// As SpanWidth, with every shrinking column at its least width.
+// The total width of columns [first, end) with one blank between neighbours, every shrinking
+// column at its least width.
 int LeastSpanWidth(const std::vector<ColumnMeasure>& columns, size_t first) {
   int width = 0;
   for (size_t c = first; c < columns.size(); ++c)
@@ -29,49 +23,94 @@ int LeastSpanWidth(const std::vector<ColumnMeasure>& columns, size_t first) {
   return width;
 }
 
-// Takes `missing` cells from the shrinking columns by weight. A column that reaches its least
-// width drops out and the rest is shared again among the others.
-void Shrink(const std::vector<ColumnMeasure>& columns, int missing, std::vector<int>& widths) {
+// The columns that stay, with one blank between neighbours, each at its width.
+int KeptWidth(const std::vector<std::optional<int>>& widths) {
+  int width = 0, kept = 0;
+  for (const std::optional<int>& w : widths) {
+    if (!w) continue;
+    width += *w;
+    ++kept;
+  }
+  return width + std::max(0, kept - 1);
+}
+
+// Takes `missing` cells by shrink weight from the columns that have room above their floor
+// (the floors of the others are their widths). A column that reaches its floor drops out and
+// the rest is shared again among the others. Gives what could not be taken.
+int Shrink(const std::vector<ColumnMeasure>& columns, const std::vector<int>& floors, int missing,
+           std::vector<std::optional<int>>& widths) {
+  auto room = [&](size_t c) { return widths[c] ? *widths[c] - floors[c] : 0; };
   while (missing > 0) {
     int64_t weights = 0;
     for (size_t c = 0; c < columns.size(); ++c) {
-      if (columns[c].shrink > 0 && widths[c] > LeastWidth(columns[c])) weights += columns[c].shrink;
+      if (columns[c].shrink > 0 && room(c) > 0) weights += columns[c].shrink;
     }
-    if (weights == 0) return;
+    if (weights == 0) break;
     // Shares are rounded up, so that every round takes at least a cell from each column.
     int64_t left = missing;
     for (size_t c = 0; c < columns.size() && left > 0; ++c) {
-      int room = widths[c] - LeastWidth(columns[c]);
-      if (columns[c].shrink <= 0 || room <= 0) continue;
+      if (columns[c].shrink <= 0 || room(c) <= 0) continue;
       int64_t share = (int64_t(missing) * columns[c].shrink + weights - 1) / weights;
-      int take = int(std::min<int64_t>({share, room, left}));
-      widths[c] -= take;
+      int take = int(std::min<int64_t>({share, room(c), left}));
+      *widths[c] -= take;
       left -= take;
     }
     missing = int(left);
   }
+  return missing;
 }
 
 }  // namespace
 
-std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, int available) {
-  std::vector<int> widths;
-  widths.reserve(columns.size());
-  int totalWeight = 0;
-  for (const ColumnMeasure& c : columns) {
-    widths.push_back(std::max(0, c.natural));
-    totalWeight += std::max(0, c.expansion);
+std::vector<std::optional<int>> LayoutTableColumns(const std::vector<ColumnMeasure>& columns,
+                                                   int available) {
+  const size_t n = columns.size();
+  std::vector<std::optional<int>> widths(n);
+  for (size_t c = 0; c < n; ++c) widths[c] = LeastWidth(columns[c]);
+  // Columns leave, the lowest drop order first, while even the least widths do not fit.
+  while (KeptWidth(widths) > available) {
+    std::optional<size_t> leaving;
+    for (size_t c = 0; c < n; ++c) {
+      if (!widths[c] || columns[c].dropOrder <= 0) continue;
+      if (!leaving || columns[c].dropOrder < columns[*leaving].dropOrder) leaving = c;
+    }
+    if (!leaving) break;
+    widths[*leaving].reset();
   }
-  int free = available - SpanWidth(columns, 0);
-  if (free < 0) Shrink(columns, -free, widths);
+
+  int totalWeight = 0;
+  for (size_t c = 0; c < n; ++c) {
+    if (!widths[c]) continue;
+    widths[c] = std::max(0, columns[c].natural);
+    totalWeight += std::max(0, columns[c].expansion);
+  }
+  int free = available - KeptWidth(widths);
+  if (free < 0) {
+    // Those that keep a part of the width give up what is above it first, then the others
+    // all they can, then the first ones the rest.
+    std::vector<int> part(n), others(n), least(n);
+    for (size_t c = 0; c < n; ++c) {
+      const ColumnMeasure& m = columns[c];
+      const int width = widths[c].value_or(0);
+      least[c] = std::min(width, LeastWidth(m));
+      const bool keeps = m.keepsOneIn > 0;
+      const int kept = keeps ? (std::max(0, available) + m.keepsOneIn - 1) / m.keepsOneIn : 0;
+      part[c] = keeps ? std::min(width, std::max(least[c], kept)) : width;
+      others[c] = keeps ? width : least[c];
+    }
+    int missing = Shrink(columns, part, -free, widths);
+    for (size_t c = 0; c < n; ++c) others[c] = std::min(others[c], widths[c].value_or(0));
+    missing = Shrink(columns, others, missing, widths);
+    Shrink(columns, least, missing, widths);
+  }
   if (free <= 0 || totalWeight == 0) return widths;
   // Each share is taken from what is still free, so the rounding remainder goes to the last
   // expanding column and the sum is exact.
-  for (size_t c = 0; c < columns.size(); ++c) {
+  for (size_t c = 0; c < n; ++c) {
     int weight = std::max(0, columns[c].expansion);
-    if (weight == 0) continue;
+    if (weight == 0 || !widths[c]) continue;
     int share = free * weight / totalWeight;
-    widths[c] += share;
+    *widths[c] += share;
     free -= share;
     totalWeight -= weight;
   }
@@ -212,7 +251,8 @@ bool TableView::HandleMouse(const MouseEvent& ev) {
       if (!area.Contains(ev.x, ev.y) || rows == 0) return true;
       if (!rowsSelectable_ && !columnsSelectable_) return true;
       int row = rowOffset_ + (ev.y - area.y);
-      if (row >= rows) row = -1;
+      // A row without a task is no choice of one: the selection stays where the user left it.
+      if (rowsSelectable_ && row >= rows) return true;
       if (!rowsSelectable_) row = selection_.row;
       int column = selection_.column;
       if (columnsSelectable_) {
@@ -269,6 +309,8 @@ void TableView::DrawContent(Painter& p) {
         m.expansion = std::max(m.expansion, cell->expansion);
         m.shrink = std::max(m.shrink, cell->shrink);
         m.minimum = std::max(m.minimum, cell->minWidth);
+        m.keepsOneIn = std::max(m.keepsOneIn, cell->keepsOneIn);
+        m.dropOrder = std::max(m.dropOrder, cell->dropOrder);
       }
       cells[size_t(i)].push_back(std::move(cell));
     }
@@ -294,11 +336,12 @@ void TableView::DrawContent(Painter& p) {
 
   std::vector<ColumnMeasure> rest(measures.begin() + std::min<ptrdiff_t>(columnOffset_, columns),
                                   measures.end());
-  std::vector<int> widths = LayoutTableColumns(rest, area.width);
+  std::vector<std::optional<int>> widths = LayoutTableColumns(rest, area.width);
   int x = area.x;
   for (size_t i = 0; i < widths.size() && x < area.right(); ++i) {
-    drawnColumns_.push_back(DrawnColumn{columnOffset_ + int(i), x, widths[i]});
-    x += widths[i] + 1;
+    if (!widths[i]) continue;
+    drawnColumns_.push_back(DrawnColumn{columnOffset_ + int(i), x, *widths[i]});
+    x += *widths[i] + 1;
   }
 
   Color background = this->background();

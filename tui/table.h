@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tui/table_content.h"
@@ -25,14 +26,24 @@ struct ColumnMeasure {
   int expansion = 0;  // weight for the width left free
   int shrink = 0;     // weight for the width missing
   int minimum = 0;    // the least width a shrinking column goes down to
+  // A shrinking column with this keeps at least 1/keepsOneIn of the width (rounded up) until
+  // every other shrinking column is down to its minimum; 0 claims nothing.
+  int keepsOneIn = 0;
+  // When even the least widths do not fit, the columns with a drop order leave, the lowest
+  // first, until the rest fits; 0 never leaves.
+  int dropOrder = 0;
 };
 
-// Gives each column its width: its natural width, plus a share of what is left of
-// `available` (after the one blank between neighbouring columns) by expansion weight. When
-// the columns are wider than `available`, the shrinking columns give up the missing width by
-// shrink weight, none below its minimum (nor its natural width); what still does not fit
-// keeps its width and the view cuts it off.
-std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, int available);
+// Gives each column its width, or none when it leaves. First the columns with a drop order
+// leave, lowest first, while the least widths of those left (and the one blank between
+// neighbours) are wider than `available`. The columns left get their natural width, plus a
+// share of what is left of `available` by expansion weight. When they are wider than
+// `available`, the shrinking columns give up the missing width by shrink weight: first those
+// that keep a part of the width down to that part, then the others down to their minimum,
+// then the first ones down to theirs; none goes below its minimum (nor its natural width).
+// What still does not fit keeps its width and the view cuts it off.
+std::vector<std::optional<int>> LayoutTableColumns(const std::vector<ColumnMeasure>& columns,
+                                                   int available);
 
 // A table over virtual content: one line per row, columns separated by one blank, no header.
 // The table owns the selection and the scrolling; the content only answers for cells. A text
@@ -47,8 +58,9 @@ std::vector<int> LayoutTableColumns(const std::vector<ColumnMeasure>& columns, i
 //                         (with selectable columns: the previous / next column)
 // In an empty table no motion changes anything. Without selectable rows the same motions
 // scroll.
-// Mouse: a left press asks for the focus; a click selects the row under the pointer (row -1
-// below the last row); a double click changes nothing; the wheel scrolls by one row.
+// Mouse: a left press asks for the focus; a click selects the row under the pointer (below
+// the last row it changes nothing); a double click changes nothing; the wheel scrolls by one
+// row.
 class TableView : public Widget {
  public:
   using SelectionChangedFunc = std::function<void(int row, int column)>;

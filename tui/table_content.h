@@ -28,6 +28,11 @@ struct TableCell {
   // cells. A text cut short ends in "…".
   int shrink = 0;
   int minWidth = 0;
+  // The column keeps 1/keepsOneIn of the width before the other shrinking columns give up
+  // any, and leaves by drop order when even the least widths do not fit (see ColumnMeasure);
+  // the column takes the greatest of each among its cells.
+  int keepsOneIn = 0;
+  int dropOrder = 0;
   // A cell that is not selectable keeps its own look in a highlighted row.
   bool selectable = true;
 };

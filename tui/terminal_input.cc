@@ -107,7 +107,9 @@ void TerminalInput::TakeSignals() {
     }
   }
   if (resize) PushResize();
-  if (suspend) queue_.Push(KeyEvent{Key::Rune, U'z', Mod::Ctrl});
+  // However many stops came, one Ctrl-Z waits for the loop, which asks SignalStops() again
+  // before it stops.
+  if (suspend && SignalStops().Queue()) queue_.Push(KeyEvent{Key::Rune, U'z', Mod::Ctrl});
 }
 
 void TerminalInput::Run() {

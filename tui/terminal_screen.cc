@@ -277,6 +277,8 @@ void TerminalScreen::Fini() {
 
 void TerminalScreen::Suspend() {
   if (!active_ || !JobControlStops()) return;
+  // A stop asked by signal that a continue came after is over.
+  if (!SignalStops().Take()) return;
   GiveTerminalBack();
 
   StopForJobControl();

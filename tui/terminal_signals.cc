@@ -13,16 +13,16 @@
 namespace tui {
 namespace {
 
-// The fatal signals, and the two that only notify the input thread.
-constexpr std::array<int, 11> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,  SIGSEGV, SIGABRT,
-                                          SIGBUS,  SIGFPE, SIGILL, SIGWINCH, SIGTSTP};
+// The fatal signals, and the three that only notify.
+constexpr std::array<int, 12> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,  SIGSEGV, SIGABRT,
+                                          SIGBUS,  SIGFPE, SIGILL, SIGWINCH, SIGTSTP, SIGCONT};
 
 // SIGTSTP's place among the signals handled.
-constexpr size_t kStopIndex = kSignals.size() - 1;
+constexpr size_t kStopIndex = 10;
 static_assert(kSignals[kStopIndex] == SIGTSTP);
 
 bool Notifies(int sig) {
-  return sig == SIGWINCH || sig == SIGTSTP;
+  return sig == SIGWINCH || sig == SIGTSTP || sig == SIGCONT;
 }
 
 struct SavedAction {
@@ -36,12 +36,20 @@ std::atomic<int> gNotifyFd{-1};
 // Owned by whoever takes it out: RemoveTerminalSignalHandlers frees it, a handler that takes
 // it leaves it to the dying process (freeing memory is not safe in a handler).
 std::atomic<TerminalRestore*> gRestore{nullptr};
+// What the stop and continue signals asked, in the order they came.
+StopRequests gStops;
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<TerminalRestore*>::is_always_lock_free);
 
 extern "C" void OnNotifySignal(int sig) {
+  // A continue needs no waking: it only undoes the stops asked before it.
+  if (sig == SIGCONT) {
+    gStops.Continue();
+    return;
+  }
   int savedErrno = errno;
+  if (sig == SIGTSTP) gStops.Stop();
   int fd = gNotifyFd.load();
   if (fd >= 0) {
     char byte = sig == SIGTSTP ? kSuspendByte : kResizeByte;
@@ -76,7 +84,8 @@ void InstallTerminalSignalHandlers(int notifyFd) {
     int sig = kSignals[i];
     SavedAction& saved = gSaved[i];
     if (sigaction(sig, nullptr, &saved.previous) != 0) continue;
-    if (sig != SIGWINCH && saved.previous.sa_handler == SIG_IGN) continue;
+    // An ignored SIGCONT still continues the process: the stops asked before it are over.
+    if (sig != SIGWINCH && sig != SIGCONT && saved.previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     if (Notifies(sig)) {
@@ -91,6 +100,10 @@ void InstallTerminalSignalHandlers(int notifyFd) {
     }
     saved.installed = sigaction(sig, &action, nullptr) == 0;
   }
+}
+
+StopRequests& SignalStops() {
+  return gStops;
 }
 
 bool JobControlStops() {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "tui/stop_requests.h"
+
 namespace tui {
 
 // What puts the terminal back when the process is about to die: the bytes that leave the
@@ -22,7 +24,8 @@ struct TerminalRestore {
 //
 // SIGWINCH writes kResizeByte to notifyFd (a pipe the input thread watches), SIGTSTP (a stop
 // asked from outside, `kill -TSTP`) writes kSuspendByte, so that the loop gives the terminal
-// back before it stops. SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals (SIGSEGV,
+// back before it stops; SIGTSTP and SIGCONT are told to SignalStops(), so that stops asked in
+// a burst stop the program once. SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals (SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL) write the reset bytes, restore the saved modes, put back
 // the action that was there before (the default, normally) and raise the signal again, so
 // the process still ends as it would have. A signal that was ignored when this was installed
@@ -36,6 +39,9 @@ void InstallTerminalSignalHandlers(int notifyFd);
 void SetTerminalRestore(std::unique_ptr<TerminalRestore> restore);
 // Puts back the handlers that were there before and forgets the restore data.
 void RemoveTerminalSignalHandlers();
+
+// The stops asked by signal while the handlers are installed.
+StopRequests& SignalStops();
 
 // True when stopping is up to us: SIGTSTP was not ignored when the handlers went in.
 bool JobControlStops();

@@ -132,6 +132,16 @@ void MoveTask(const CommandContext& c, int by) {
   (void)c.todos.Swap(c.side, size_t(row + by), size_t(row));
 }
 
+// The task just added is where the user looks next: selected, and scrolled to, in its pane
+// and its twin in the other (the prompt holds the focus, so no selection mirrors itself).
+void SelectNew(UI& ui, const tovik::Todos& todos, Side side, int64_t id) {
+  if (id < 0) return;  // a blank text added nothing
+  ui.pane(side).SelectTask(todos.List(side), id);
+  if (std::optional<int64_t> twin = todos.TwinOf(side, id)) {
+    ui.pane(tovik::Other(side)).SelectTask(todos.List(tovik::Other(side)), *twin);
+  }
+}
+
 // n: from the day pane the new task goes to both lists.
 void NewTask(const CommandContext& c) {
   tovik::Todos& todos = c.todos;
@@ -143,11 +153,14 @@ void NewTask(const CommandContext& c) {
   Prompt::Options options;
   options.title = " New task ";
   options.maxBytes = room;
-  c.ui.prompt().Open(std::move(options), [&todos, &clock = c.clock, side](const std::string& text) {
+  c.ui.prompt().Open(std::move(options), [&ui = c.ui, &todos, &clock = c.clock,
+                                            side](const std::string& text) {
     // A due: in words is written as its date, as in the edit prompt.
     tasks::Result<int64_t> added =
         todos.AddTask(side, tasks::TypedDueDates(text, tovik::LocalDate(clock.wall())));
-    return added ? std::optional<std::string>() : added.error().message;
+    if (!added) return std::optional<std::string>(added.error().message);
+    SelectNew(ui, todos, side, *added);
+    return std::optional<std::string>();
   });
 }
 

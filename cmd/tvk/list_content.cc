@@ -10,6 +10,8 @@ constexpr tui::Color kCompletedColor = tui::Color::Palette(2);
 constexpr tui::Color kContextColor = tui::Color::Palette(201);
 constexpr tui::Color kProjectColor = tui::Color::Palette(202);
 constexpr tui::Color kOverdueColor = tui::Color::Palette(1);
+// Contexts and projects cut shorter than this say too little: the column leaves instead.
+constexpr int kWordsMinWidth = 5;
 
 std::string Join(const tasks::WordList& words) {
   std::string out;
@@ -59,19 +61,29 @@ std::optional<tui::TableCell> ListContent::GetCell(int row, int column) const {
       cell.text = task.Todo;
       if (task.Completed) cell.color = kCompletedColor;
       cell.expansion = 1;
-      // The description gives up width first: the columns after it keep theirs.
+      // On a narrow screen the description gives up width first, but keeps a third of it
+      // before the contexts and projects give up theirs.
       cell.shrink = 1;
       cell.minWidth = 10;
+      cell.keepsOneIn = 3;
       break;
     case 3:
       cell.text = Join(task.Contexts);
       cell.color = kContextColor;
+      cell.shrink = 1;
+      cell.minWidth = kWordsMinWidth;
+      cell.dropOrder = 2;
       break;
     case 4:
       cell.text = Join(task.Projects);
       cell.color = kProjectColor;
+      cell.shrink = 1;
+      cell.minWidth = kWordsMinWidth;
+      cell.dropOrder = 1;
       break;
     case 5:
+      // The last column to leave: a due date is what a narrow screen is used to check.
+      cell.dropOrder = 3;
       if (!task.DueDate.empty()) {
         cell.text = tasks::FormatDate(task.DueDate);
         if (!task.Completed && today_ != nullptr && task.DueDate < *today_) {

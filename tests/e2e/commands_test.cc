@@ -385,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "└──────────────────────────────────────────────────────────┘",
                        },
                        {1, 6}},
-        // New tasks: the line as typed; from the day pane on both lists.
+        // New tasks: the line as typed, selected; from the day pane on both lists, the twin
+        // selected too.
         CommandSession{"n_on_the_main_pane_writes_the_line_as_typed",
                        "a\n",
                        "",
@@ -406,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "║                                                          ║",
                            "╚══════════════════════════════════════════════════════════╝",
                        },
-                       {5}},
+                       {6}},
         CommandSession{"n_on_the_day_pane_adds_to_both",
                        "a\n",
                        "",
@@ -427,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "│                                                          │",
                            "└──────────────────────────────────────────────────────────┘",
                        },
-                       {1, 5}},
+                       {1, 6}},
         // No key: a day task whose twin is missing goes back on the main list at start.
         CommandSession{"a_missing_twin_is_restored_at_start",
                        "a\n",

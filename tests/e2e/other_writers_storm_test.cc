@@ -832,6 +832,9 @@ TEST_F(OtherWritersStorm, SyncToolRenameStormWhileKeysArePressed) {
   writer.join();
   ASSERT_EQ(writerError, "");
   ASSERT_TRUE(term_->WaitSettled());
+  // A typed task was selected where it was added: back to the first rows.
+  term_->SendKeys("g");
+  ASSERT_TRUE(term_->WaitSettled());
 
   // The program comes to show the file as it is (its first rows).
   EXPECT_TRUE(term_->WaitFor(

@@ -2,10 +2,13 @@
 // border of the pane with the focus, columns that do not fit, emoji sequences, terminals
 // without colours, cursor addressing or an alternate screen, and Ctrl-Z.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/session.h"
@@ -482,6 +485,46 @@ TEST_F(ScreenLook, CtrlZStopsTvkWithTheTerminalGivenBackAndFgBringsTheScreenBack
   Keys("<esc>");
   ExpectQuitBy("q");
   EXPECT_EQ(MainFile(), "first\nhalf done\n");
+}
+
+TEST_F(ScreenLook, AStormOfStopsAndContinuesStopsTvkOnceAndOneFgBringsItBack) {
+  terminal_.jobControl = true;
+  Start("first\nsecond\n", "", 40, 9);
+  ExpectScreen({
+      "┌ Day List ────────────────────────────┐",
+      "│                                      │",
+      "└──────────────────────────────────────┘",
+      "╔ Main List ═══════════════════════════╗",
+      "║   first                              ║",
+      "║   second                             ║",
+      "║                                      ║",
+      "║                                      ║",
+      "╚══════════════════════════════════════╝",
+  });
+  const std::vector<std::string> before = Screen();
+  // Each stop is undone by the continue after it; the last word is a stop, as a Ctrl-Z
+  // typed at the shell. Sent at a script's pace: signals sent back to back are merged by the
+  // kernel before tvk sees them.
+  constexpr auto kScriptPace = std::chrono::microseconds(500);
+  for (int i = 0; i < 200; ++i) {
+    term_->Kill(SIGTSTP);
+    std::this_thread::sleep_for(kScriptPace);
+    term_->Continue();
+    std::this_thread::sleep_for(kScriptPace);
+  }
+  term_->Kill(SIGTSTP);
+  ASSERT_TRUE(term_->WaitStopped());
+  EXPECT_FALSE(term_->altScreen());
+
+  // One fg, and tvk stays: it answers keys and stops no more.
+  term_->Continue();
+  ASSERT_TRUE(term_->WaitSettled());
+  ExpectScreen(before);
+  Keys("jx");
+  EXPECT_EQ(Row(5), "║✓  second                             ║");
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{5}));
+  EXPECT_EQ(MainFile(), "first\nx second\n");
+  ExpectQuitBy("q");
 }
 
 }  // namespace

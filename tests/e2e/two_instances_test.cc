@@ -87,15 +87,16 @@ TEST_F(TwoInstances, ConfirmingAtTheSameMomentMergesBothTasks) {
     ASSERT_TRUE(a->WaitSettled());
     ASSERT_TRUE(b->WaitSettled());
 
-    // The next change in either builds on the version on disk.
+    // The next change in either builds on the version on disk (on the first task: the new
+    // ones were selected when added).
     const std::string added = file.substr(std::string(kBase).size());
-    a->SendKeys("x");
+    a->SendKeys("gx");
     ASSERT_TRUE(a->WaitSettled());
     EXPECT_EQ(MainFile(), "x base one\nbase two\n" + added) << a->ScreenText();
     EXPECT_TRUE(b->WaitFor([&] { return b->RowText(kFirstMainRow).find("✓") != std::string::npos; },
                            "the tick from the other program", kReloadWithin));
     ASSERT_TRUE(b->WaitSettled());
-    b->SendKeys("x");
+    b->SendKeys("gx");
     ASSERT_TRUE(b->WaitSettled());
     EXPECT_EQ(MainFile(), std::string(kBase) + added);
     EXPECT_TRUE(ConflictCopies().empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -282,16 +283,21 @@ TEST_F(TableFixture, ClickSelectsTheRowUnderThePointer) {
   EXPECT_THAT(calls, ElementsAre(std::make_pair(3, 1)));
 }
 
-TEST_F(TableFixture, ClickBelowTheLastRowSelectsMinusOne) {
-  Make(NumberedRows(2), 10, 5);
-  table.Select(1, 0);
-  Draw();
-  calls.clear();
-  EXPECT_TRUE(table.HandleMouse(MouseAt(MouseAction::Click, 1, 3)));
-  EXPECT_THAT(calls, ElementsAre(std::make_pair(-1, 0)));
-  Draw();
-  EXPECT_EQ(table.GetSelection().row, 0);
-  EXPECT_EQ(surface.at(0, 0).style, selected);
+TEST_F(TableFixture, ClickBelowTheLastRowChangesNothing) {
+  struct Case {
+    int rows, selected;
+  };
+  for (const Case c : {Case{2, 1}, Case{2, 0}, Case{4, 3}}) {
+    Make(NumberedRows(c.rows), 10, 5);
+    table.Select(c.selected, 0);
+    Draw();
+    calls.clear();
+    EXPECT_TRUE(table.HandleMouse(MouseAt(MouseAction::Click, 1, 4)));
+    EXPECT_THAT(calls, ElementsAre()) << c.rows << " rows";
+    Draw();
+    EXPECT_EQ(table.GetSelection().row, c.selected);
+    EXPECT_EQ(surface.at(0, c.selected).style, selected) << c.rows << " rows";
+  }
 }
 
 TEST_F(TableFixture, MouseThatSelectsNothing) {
@@ -385,7 +391,7 @@ TEST_F(TableFixture, CellTextShowsLiterally) {
 struct LayoutCase {
   std::vector<ColumnMeasure> columns;
   int available;
-  std::vector<int> want;
+  std::vector<std::optional<int>> want;  // nothing: the column leaves
 };
 
 TEST(TableColumnLayout, SharesTheFreeWidthByWeight) {
@@ -419,6 +425,41 @@ TEST(TableColumnLayout, ShrinkingColumnsGiveUpTheMissingWidthDownToTheirMinimum)
       // the other.
       {{{20, 0, 1, 2}, {20, 0, 3, 2}}, 33, {18, 14}},
       {{{4, 0, 1, 2}, {20, 0, 1, 2}}, 13, {2, 10}},
+  };
+  for (const LayoutCase& c : cases) {
+    EXPECT_EQ(LayoutTableColumns(c.columns, c.available), c.want) << "available " << c.available;
+  }
+}
+
+TEST(TableColumnLayout, APartKeptAndColumnsThatLeave) {
+  // natural, expansion, shrink, minimum, keeps one in, drop order: a list pane's columns.
+  const ColumnMeasure mark{1, 0, 0, 0, 0, 0}, prio{1, 0, 0, 0, 0, 0}, todo{30, 1, 1, 10, 3, 0},
+      ctx{20, 0, 1, 5, 0, 2}, prj{6, 0, 1, 5, 0, 1}, due{10, 0, 0, 0, 0, 3};
+  const std::vector<ColumnMeasure> pane{mark, prio, todo, ctx, prj, due};
+  const std::optional<int> gone;
+  const LayoutCase cases[] = {
+      {pane, 80, {1, 1, 37, 20, 6, 10}},
+      {pane, 73, {1, 1, 30, 20, 6, 10}},
+      // The description gives up what is missing down to a third of the width (65/3 → 22).
+      {pane, 65, {1, 1, 22, 20, 6, 10}},
+      {pane, 60, {1, 1, 20, 18, 5, 10}},
+      // 48 wide: a third is 16; then contexts and projects shrink, down to 5 at most.
+      {pane, 48, {1, 1, 16, 10, 5, 10}},
+      // The least widths (37 with the blanks) no longer fit: the projects leave first...
+      {pane, 34, {1, 1, 12, 6, gone, 10}},
+      // ...then the contexts...
+      {pane, 28, {1, 1, 13, gone, gone, 10}},
+      {pane, 25, {1, 1, 10, gone, gone, 10}},
+      // ...and the due date last; the description never leaves and the view cuts it.
+      {pane, 20, {1, 1, 16, gone, gone, gone}},
+      {pane, 10, {1, 1, 10, gone, gone, gone}},
+      // A text narrower than the part keeps its own width; a part kept (half of 30) holds
+      // until the other column is at its minimum, and only then goes down to its own.
+      {{{8, 1, 1, 2, 3}, {30, 0, 1, 4}}, 30, {8, 21}},
+      {{{40, 1, 1, 2, 2}, {30, 0, 1, 4}}, 30, {15, 14}},
+      {{{40, 1, 1, 2, 2}, {30, 0, 1, 4}}, 8, {3, 4}},
+      // Drop orders tie: the first of them leaves.
+      {{{5, 0, 0, 0, 0, 1}, {5, 0, 0, 0, 0, 1}}, 8, {gone, 5}},
   };
   for (const LayoutCase& c : cases) {
     EXPECT_EQ(LayoutTableColumns(c.columns, c.available), c.want) << "available " << c.available;

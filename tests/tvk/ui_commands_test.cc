@@ -239,14 +239,17 @@ TEST_F(CommandTest, NewTaskOnEachPane) {
   Keys("<ret>");
   EXPECT_EQ(MainFile(), "old\nfresh\n");
   EXPECT_FALSE(DayFileExists());
-  EXPECT_EQ(MainRow(), 0);
+  EXPECT_EQ(MainRow(), 1);
 
+  // From the day pane the new task and its twin are both selected.
   Keys("<tab>n");
   Type("both");
   Keys("<ret>");
   EXPECT_EQ(MainFile(), "old\nfresh\nboth\n");
   EXPECT_EQ(DayFile(), "both\n");
   EXPECT_TRUE(DayFocused());
+  EXPECT_EQ(DayRow(), 0);
+  EXPECT_EQ(MainRow(), 2);
 
   // A text already on the main list adds only the day task, linked to it.
   Keys("n");
@@ -256,6 +259,25 @@ TEST_F(CommandTest, NewTaskOnEachPane) {
   EXPECT_EQ(DayFile(), "both\nold\n");
   EXPECT_EQ(todos_->Links(tovik::Side::Day).at(todos_->List(tovik::Side::Day)[1]->ID),
             todos_->List(tovik::Side::Main)[0]->ID);
+  // The main task that stands in for it is the one selected.
+  EXPECT_EQ(DayRow(), 1);
+  EXPECT_EQ(MainRow(), 0);
+}
+
+TEST_F(CommandTest, NewTaskAtTheEndOfALongListIsSelectedAndShown) {
+  std::string many;
+  for (int i = 1; i <= 1000; ++i) many += "task " + std::to_string(i) + "\n";
+  for (const char* keys : {"n", "<tab>n"}) {
+    Start(many, "");
+    Keys(keys);
+    Type("the new one");
+    Keys("<ret>");
+    EXPECT_EQ(MainRow(), 1000) << keys;
+    // The main pane's last row, drawn selected.
+    EXPECT_EQ(Row(28).substr(3, 16), "   the new one  ") << keys;
+    EXPECT_EQ(CellAt(5, 28).style.bg, tui::Color::Rgb(0xD3, 0xD3, 0xD3)) << keys;
+    TearDown();
+  }
 }
 
 TEST_F(CommandTest, NewTaskWithAnEmptyTextOrEscapeAddsNothing) {

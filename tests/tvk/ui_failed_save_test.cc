@@ -66,17 +66,17 @@ TEST_F(FailedSaveTest, TypedTextStaysInThePromptToBeTriedAgain) {
   EXPECT_FALSE(ui_->prompt().IsOpen());
   EXPECT_EQ(MainFile(), "alpha\ncall the dentist\n");
 
-  // The same for an edit.
+  // The same for an edit (of the new task, which n selected).
   todos_->SetPath(tovik::Side::Main, Unwritable());
   Keys("e");
   Type(" now");
   Keys("<ret>");
   ASSERT_TRUE(ui_->prompt().IsOpen());
-  EXPECT_TRUE(Shows("alpha now"));
+  EXPECT_TRUE(Shows("call the dentist now"));
   todos_->SetPath(tovik::Side::Main, mainPath_.string());
   Keys("<ret>");
   EXPECT_FALSE(ui_->prompt().IsOpen());
-  EXPECT_EQ(MainFile(), "alpha now\ncall the dentist\n");
+  EXPECT_EQ(MainFile(), "alpha\ncall the dentist now\n");
 }
 
 TEST_F(FailedSaveTest, QuitWaitsForASaveThatWaitsForAnotherProgramsLock) {

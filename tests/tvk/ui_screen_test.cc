@@ -2,6 +2,9 @@
 // the help overlay and the prompt.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cmd/tvk/help_overlay.h"
 #include "tests/tvk/ui_fixture.h"
 
@@ -83,6 +86,77 @@ TEST_F(ScreenTest, ColumnsShowMarkerPriorityTextContextsAndProjects) {
   EXPECT_EQ(CellAt(done, 11).style.fg, Color::Palette(2));
 }
 
+struct NarrowCase {
+  int width;
+  std::vector<std::string> screen;
+};
+
+class NarrowTest : public UiFixture, public ::testing::WithParamInterface<NarrowCase> {};
+
+TEST_P(NarrowTest, TheDescriptionKeepsAThirdAndTheDueDateLeavesLast) {
+  const NarrowCase& c = GetParam();
+  Start(
+      "(A) call the plumber about the leak @errands @home @store +house due:2026-12-20\n"
+      "water the plants +garden\n",
+      "", c.width, 8);
+  std::vector<std::string> shown;
+  for (int y = 0; y < 8; ++y) shown.push_back(Row(y));
+  EXPECT_EQ(shown, c.screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, NarrowTest,
+    ::testing::Values(
+        NarrowCase{
+            80,
+            // wide: the description takes what is free
+            {
+                "┌ Day List ────────────────────────────────────────────────────────────────────┐",
+                "└──────────────────────────────────────────────────────────────────────────────┘",
+                "╔ Main List ═══════════════════════════════════════════════════════════════════╗",
+                "║  A call the plumber about the leak     errands, home, store house  2026-12-20║",
+                "║    water the plants                                         garden           ║",
+                "║                                                                              ║",
+                "║                                                                              ║",
+                "╚══════════════════════════════════════════════════════════════════════════════╝",
+            }},
+        NarrowCase{50,
+                   // a third (16) for the description, then the contexts and projects shrink
+                   {
+                       "┌ Day List ──────────────────────────────────────┐",
+                       "└────────────────────────────────────────────────┘",
+                       "╔ Main List ═════════════════════════════════════╗",
+                       "║  A call the plumbe… errands, … house 2026-12-20║",
+                       "║    water the plants            gard…           ║",
+                       "║                                                ║",
+                       "║                                                ║",
+                       "╚════════════════════════════════════════════════╝",
+                   }},
+        NarrowCase{36,
+                   // the projects leave; the due date stays
+                   {
+                       "┌ Day List ────────────────────────┐",
+                       "└──────────────────────────────────┘",
+                       "╔ Main List ═══════════════════════╗",
+                       "║  A call the pl… erran… 2026-12-20║",
+                       "║    water the p…                  ║",
+                       "║                                  ║",
+                       "║                                  ║",
+                       "╚══════════════════════════════════╝",
+                   }},
+        NarrowCase{30,
+                   // the contexts leave too; the due date still stays
+                   {
+                       "┌ Day List ──────────────────┐",
+                       "└────────────────────────────┘",
+                       "╔ Main List ═════════════════╗",
+                       "║  A call the plu… 2026-12-20║",
+                       "║    water the pl…           ║",
+                       "║                            ║",
+                       "║                            ║",
+                       "╚════════════════════════════╝",
+                   }}));
+
 TEST_F(ScreenTest, SelectedRowIsBlackOnLightGrayInBothPanes) {
   Start("one\ntwo\n", "two\n", 80, 30);
   for (int x = 1; x < 79; ++x) {
@@ -145,9 +219,15 @@ TEST_F(ScreenTest, ClickSelectsRowFocusesPaneAndMirrors) {
   EXPECT_TRUE(MainFocused());
   EXPECT_EQ(MainRow(), 2);
   EXPECT_EQ(DayRow(), 0);
-  // A click below the last task selects row -1, which shows as the first task.
+  // A click below the last task changes nothing, in either pane.
   Click(10, 20);
-  EXPECT_EQ(CellAt(5, 11).style.bg, kSelectedBg);
+  EXPECT_EQ(MainRow(), 2);
+  EXPECT_EQ(DayRow(), 0);
+  EXPECT_EQ(CellAt(5, 13).style.bg, kSelectedBg);
+  Click(10, 5);
+  EXPECT_TRUE(DayFocused());
+  EXPECT_EQ(DayRow(), 0);
+  EXPECT_EQ(MainRow(), 2);
 }
 
 TEST_F(ScreenTest, WheelScrollsWithoutSelecting) {
