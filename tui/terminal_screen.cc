@@ -229,7 +229,7 @@ std::optional<std::string> TerminalScreen::SetUpCurses() {
   auto restore = std::make_unique<TerminalRestore>();
   restore->outFd = outFd_;
   restore->resetBytes = std::string(kMouseOff) + std::string(kPasteOff) + Capability("sgr0") +
-                        Capability("cnorm") + leave + clearOnLeave_;
+                        Capability("cnorm") + leave + clearOnLeave_ + Capability("cnorm");
   restore->ttyFd = inFd_;
   restore->saved = savedModes_;
   SetTerminalRestore(std::move(restore));
@@ -256,7 +256,10 @@ void TerminalScreen::GiveTerminalBack() {
   input_->Stop();
   Write(std::string(kMouseOff) + std::string(kPasteOff));
   endwin();
-  Write(clearOnLeave_);
+  // Some terminals (libvterm's, and those built on it) give leaving the alternate screen the
+  // cursor saved on entering it, or by curses around a scrolling region while the cursor was
+  // hidden, its visibility included: the shell would get a hidden cursor. Shown once more.
+  Write(clearOnLeave_ + Capability("cnorm"));
   tcsetattr(inFd_, TCSADRAIN, &savedModes_);
 }
 

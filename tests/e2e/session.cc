@@ -61,6 +61,23 @@ std::vector<std::string> Session::Screen() const {
   return rows;
 }
 
+std::string EscapedTail(const std::string& output, size_t bytes) {
+  std::string tail;
+  for (const char ch : output.substr(output.size() > bytes ? output.size() - bytes : 0)) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == 0x1b) {
+      tail += "\\e";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      tail += hex;
+    } else {
+      tail += ch;
+    }
+  }
+  return tail;
+}
+
 bool Session::ListsShow(std::string_view text) const {
   for (int y = 0; y < term_->rows(); ++y) {
     const std::string row = Row(y);

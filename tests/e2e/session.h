@@ -36,6 +36,9 @@ void RenameOver(const fs::path& path, const std::string& bytes);
 // The lines of a file's text, without their line feeds.
 std::vector<std::string> LinesOf(const std::string& text);
 
+// The last bytes of a program's output, control characters escaped, for a failure message.
+std::string EscapedTail(const std::string& output, size_t bytes = 400);
+
 // Whether the cell has the look of a selected row: the selection's background on a colour
 // terminal, reverse video on one without colours.
 bool DrawnSelected(const test::ScreenCell& cell);
@@ -109,7 +112,7 @@ class Session : public ::testing::Test {
     EXPECT_FALSE(term_->PrivateMode(1000));
     EXPECT_FALSE(term_->PrivateMode(1006));
     EXPECT_FALSE(term_->PrivateMode(2004));
-    EXPECT_TRUE(term_->cursorVisible());
+    EXPECT_TRUE(term_->cursorVisible()) << "the output ended with: " << EscapedTail(term_->output());
   }
 
   // Quits, then starts tvk again on the same lists, as a user does the next morning.
