@@ -273,7 +273,16 @@ void CheckAllChanged(const TodoTaskList& loaded, const std::string& rendered, Wh
     changed.Append(std::move(copy));
   }
   const std::string written = tasks::RenderTaskList(changed);
-  if (LineEndsOf(written) != LineEndsOf(rendered)) {
+  std::vector<LineEnd> ends = LineEndsOf(rendered);
+  // A last line without a line end whose record writes nothing (a description of blanks
+  // that are no blanks to the line rule, a form feed) leaves no line behind.
+  if (!ends.empty() && ends.back() == LineEnd::Unset && changed.Trailer.empty() &&
+      !loaded.empty() && tasks::EncodeTaskLine(*loaded[loaded.size() - 1]).empty() &&
+      (loaded[loaded.size() - 1]->End == LineEnd::None ||
+       loaded[loaded.size() - 1]->End == LineEnd::Unset)) {
+    ends.pop_back();
+  }
+  if (LineEndsOf(written) != ends) {
     Fail(where() + "with every task changed, the line ends change: " + ShowBytes(written));
   }
   const Result<TodoTaskList> reread = tasks::ParseTaskList(written, "changed");

@@ -76,8 +76,10 @@ std::string Replace(std::string_view body, Goes goes, const std::vector<std::str
 std::string ReplaceMarkerWords(std::string_view body, char sigil, const WordList& words) {
   const WordKind kind = sigil == '@' ? WordKind::Context : WordKind::Project;
   auto goes = [kind](std::string_view word) { return KindOfWord(word) == kind; };
+  // `had` looks into these words, so they must outlive it.
+  const Words split = Split(body);
   std::vector<std::string_view> had;
-  for (const Word& word : Split(body)) {
+  for (const Word& word : split) {
     if (goes(word.text)) had.push_back(std::string_view(word.text).substr(1));
   }
   std::vector<std::string_view> want(words.begin(), words.end());
