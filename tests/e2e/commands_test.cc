@@ -33,12 +33,6 @@ void PrintTo(const CommandSession& s, std::ostream* out) {
   *out << s.name;
 }
 
-// The rows as the source writes them: a difference shows both screens ready to read.
-std::string Listed(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += "    \"" + row + "\",\n";
-  return text;
-}
 
 class Commands : public Session, public ::testing::WithParamInterface<CommandSession> {};
 
@@ -48,12 +42,7 @@ TEST_P(Commands, Run) {
   for (const char* step : s.steps) Keys(step);
   EXPECT_EQ(MainExists() ? MainFile() : kNoFile, WithDates(s.mainAfter));
   EXPECT_EQ(DayExists() ? DayFile() : kNoFile, WithDates(s.dayAfter));
-  std::vector<std::string> expected;
-  for (const char* row : s.screen) expected.push_back(WithDates(row));
-  const std::vector<std::string> shown = Screen();
-  if (shown != expected) {
-    ADD_FAILURE() << "--- screen\n" << Listed(shown) << "--- expected\n" << Listed(expected);
-  }
+  ExpectScreen({s.screen.begin(), s.screen.end()});
   EXPECT_EQ(SelectedRows(), s.selected);
   ExpectQuitBy("q");
 }
@@ -507,10 +496,7 @@ TEST_P(Dismissed, WritesNothingAndLeavesTheScreen) {
   Keys("<esc>");
   EXPECT_EQ(MainFile(), mainList);
   EXPECT_EQ(DayFile(), dayList);
-  const std::vector<std::string> after = Screen();
-  if (after != before) {
-    ADD_FAILURE() << "--- screen\n" << Listed(after) << "--- before\n" << Listed(before);
-  }
+  ExpectScreen(before);
   EXPECT_EQ(SelectedRows(), selected);
   ExpectQuitBy("q");
 }

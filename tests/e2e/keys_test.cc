@@ -31,11 +31,6 @@ void PrintTo(const KeySession& s, std::ostream* out) {
   *out << s.name;
 }
 
-std::string Listed(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += "    \"" + row + "\",\n";
-  return text;
-}
 
 class Keys : public Session, public ::testing::WithParamInterface<KeySession> {};
 
@@ -45,11 +40,7 @@ TEST_P(Keys, Run) {
   for (const char* step : s.steps) Session::Keys(step);
   EXPECT_EQ(MainFile(), s.mainAfter);
   EXPECT_EQ(DayFile(), s.dayAfter);
-  const std::vector<std::string> expected(s.screen.begin(), s.screen.end());
-  const std::vector<std::string> shown = Screen();
-  if (shown != expected) {
-    ADD_FAILURE() << "--- screen\n" << Listed(shown) << "--- expected\n" << Listed(expected);
-  }
+  ExpectScreen({s.screen.begin(), s.screen.end()});
   EXPECT_EQ(SelectedRows(), s.selected);
   // Whatever came before, plain q still quits.
   ExpectQuitBy("q");

@@ -52,11 +52,6 @@ std::string Tasks(int n) {
   return list;
 }
 
-std::string Listed(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += "    \"" + row + "\",\n";
-  return text;
-}
 
 class Selection : public Session, public ::testing::WithParamInterface<SelectionSession> {};
 
@@ -72,10 +67,7 @@ TEST_P(Selection, Run) {
   }
   EXPECT_EQ(MainFile(), s.mainAfter);
   EXPECT_EQ(DayExists() ? DayFile() : "<no file>", s.dayAfter);
-  const std::vector<std::string> shown = Screen();
-  if (shown != s.screen) {
-    ADD_FAILURE() << "--- screen\n" << Listed(shown) << "--- expected\n" << Listed(s.screen);
-  }
+  ExpectScreen(s.screen);
   EXPECT_EQ(SelectedRows(), s.selected);
   ExpectQuitBy("q");
 }

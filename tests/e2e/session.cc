@@ -78,6 +78,26 @@ std::string EscapedTail(const std::string& output, size_t bytes) {
   return tail;
 }
 
+namespace {
+
+// The rows as a session's source writes them.
+std::string Listed(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += "    \"" + row + "\",\n";
+  return text;
+}
+
+}  // namespace
+
+void Session::ExpectScreen(const std::vector<std::string>& rows) const {
+  std::vector<std::string> expected;
+  for (const std::string& row : rows) expected.push_back(WithDates(row));
+  const std::vector<std::string> shown = Screen();
+  if (shown != expected) {
+    ADD_FAILURE() << "--- screen\n" << Listed(shown) << "--- expected\n" << Listed(expected);
+  }
+}
+
 bool Session::ListsShow(std::string_view text) const {
   for (int y = 0; y < term_->rows(); ++y) {
     const std::string row = Row(y);

@@ -129,6 +129,9 @@ class Session : public ::testing::Test {
   bool PromptShows(std::string_view text, std::string_view footer) const;
   // Every row's text, top to bottom.
   std::vector<std::string> Screen() const;
+  // Fails unless every row of the screen is the expected one, its marks of dates replaced
+  // (see WithDates); a difference shows both screens as a session's source writes them.
+  void ExpectScreen(const std::vector<std::string>& rows) const;
   // The rows drawn as selected, top to bottom: those whose cells between the side borders
   // all look selected. A row only partly drawn so fails the test.
   std::vector<int> SelectedRows() const;

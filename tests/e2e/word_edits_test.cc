@@ -32,11 +32,6 @@ void PrintTo(const EditSession& s, std::ostream* out) {
   *out << s.name;
 }
 
-std::string Listed(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += "    \"" + row + "\",\n";
-  return text;
-}
 
 class WordEdits : public Session, public ::testing::WithParamInterface<EditSession> {};
 
@@ -46,12 +41,7 @@ TEST_P(WordEdits, Run) {
   for (const char* step : s.steps) Keys(step);
   EXPECT_EQ(MainExists() ? MainFile() : kNoFile, WithDates(s.mainAfter));
   EXPECT_EQ(DayExists() ? DayFile() : kNoFile, WithDates(s.dayAfter));
-  std::vector<std::string> expected;
-  for (const char* row : s.screen) expected.push_back(WithDates(row));
-  const std::vector<std::string> shown = Screen();
-  if (shown != expected) {
-    ADD_FAILURE() << "--- screen\n" << Listed(shown) << "--- expected\n" << Listed(expected);
-  }
+  ExpectScreen({s.screen.begin(), s.screen.end()});
   ExpectQuitBy("q");
 }
 
