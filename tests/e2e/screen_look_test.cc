@@ -53,8 +53,8 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
   Start(mainList, dayList, 100, 40);
   Keys("?");
   ExpectScreen({
-      "┌ Day List "
-      "────────────────────────────────────────────────────────────────────────────────────────┐",
+      "┌ Day List · {today, short} "
+      "───────────────────────────────────────────────────────────────────────┐",
       "│   day 0 day day                                                                           "
       "day day│",
       "│   day 1 day day                                                                           "
@@ -197,7 +197,7 @@ TEST_F(ScreenLook, OnASmallScreenTheHelpTakesItsSizeAndScrollsToItsLastLine) {
   EXPECT_EQ(Row(1), "│Bindings                                        │");
   Keys("<esc>");
   ExpectScreen({
-      "┌ Day List ──────────────────────────────────────┐",
+      "┌ Day List · {today, short} ─────────────────────┐",
       "│   day 0 day day                         day day│",
       "│   day 1 day day                         day day│",
       "│   day 2 day day                         day day│",
@@ -223,7 +223,7 @@ TEST_F(ScreenLook, ANarrowPromptTakesTheScreensWidthAndKeepsTheCursorInside) {
   Keys("n");
   Keys("a new task with more words than the box can hold");
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "│                                      │",
       "└──────────────────────────────────────┘",
@@ -252,7 +252,7 @@ TEST_F(ScreenLook, ANarrowPromptTakesTheScreensWidthAndKeepsTheCursorInside) {
 TEST_F(ScreenLook, ThePaneWithTheFocusHasADoubleBorder) {
   Start("m1 @a\nm2\n", "d1\n", 40, 10);
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│   d1                                 │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
@@ -265,7 +265,7 @@ TEST_F(ScreenLook, ThePaneWithTheFocusHasADoubleBorder) {
   });
   Keys("<tab>");
   ExpectScreen({
-      "╔ Day List ════════════════════════════╗",
+      "╔ Day List · {today, short} ═══════════╗",
       "║   d1                                 ║",
       "╚══════════════════════════════════════╝",
       "┌ Main List ───────────────────────────┐",
@@ -290,7 +290,7 @@ TEST_F(ScreenLook, ALongDescriptionIsCutWithAnEllipsisAndTheColumnsAfterItStay) 
       "(A) a description much wider than the pane itself @home +garden\nshort @x\n";
   Start(mainList, "", 40, 10);
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
@@ -314,7 +314,7 @@ TEST_F(ScreenLook, EmojiSequencesAreDrawnWholeWithTheColumnsAfterThemAligned) {
   // The family takes six cells (libvterm draws one glyph per emoji), the flag two, é one, and
   // the tab is a blank.
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
@@ -378,7 +378,7 @@ TEST_P(PlainTerminal, TheSelectedRowIsInReverseVideoAndNothingIsColoured) {
   const std::string mainList = "(A) call Bob @phone +job\nx done\n";
   Start(mainList, "(A) call Bob @phone +job\n", 40, 10);
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│  A call Bob                 phone job│",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
@@ -432,7 +432,7 @@ TEST_F(ScreenLook, WithoutAnAlternateScreenTheScreenIsClearedAtTheEnd) {
   Start("a task @home\n", "", 40, 9);
   EXPECT_FALSE(term_->altScreen());
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
@@ -491,7 +491,7 @@ TEST_F(ScreenLook, AStormOfStopsAndContinuesStopsTvkOnceAndOneFgBringsItBack) {
   terminal_.jobControl = true;
   Start("first\nsecond\n", "", 40, 9);
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",

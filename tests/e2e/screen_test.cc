@@ -18,7 +18,7 @@ TEST_F(ScreenSession, StartsOverAFreshDirectoryWithoutCreatingLists) {
   Launch({TVK_BINARY, todo.string()}, 80, 24);
   ASSERT_TRUE(term_->WaitSettled());
   EXPECT_TRUE(term_->altScreen());
-  EXPECT_TRUE(Row(0).starts_with("┌ Day List ─")) << term_->ScreenText();
+  EXPECT_TRUE(Row(0).starts_with(WithDates("┌ Day List · {today, short} ─"))) << term_->ScreenText();
   EXPECT_TRUE(Row(8).starts_with("╔ Main List ═")) << term_->ScreenText();
   EXPECT_TRUE(fs::is_directory(todo / "exec"));
   EXPECT_FALSE(fs::exists(todo / "todo.txt"));

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                          Tasks(1000) + "the new one\n",
                          "<no file>",
                          {
-                             "┌ Day List ────────────────────────────────────────────────┐",
+                             "┌ Day List · {today, short} ───────────────────────────────┐",
                              "│                                                          │",
                              "│                                                          │",
                              "│                                                          │",
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                          Tasks(1000) + "the new one\n",
                          "task 3\ntask 4\ntask 5\nthe new one\n",
                          {
-                             "╔ Day List ════════════════════════════════════════════════╗",
+                             "╔ Day List · {today, short} ═══════════════════════════════╗",
                              "║   task 4                                                 ║",
                              "║   task 5                                                 ║",
                              "║   the new one                                            ║",
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "a\nb\nx c\n",
                          "b\nx c\n",
                          {
-                             "┌ Day List ────────────────────────────────────────────────┐",
+                             "┌ Day List · {today, short} ───────────────────────────────┐",
                              "│   b                                                      │",
                              "│✓  c                                                      │",
                              "│                                                          │",
