@@ -98,7 +98,8 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos, Clock clock)
     if (auto open = todos_.OpenTasksBefore(todos_.DayDate(), 31)) {
       const size_t n = open->mainIDs.size();
       Notice(std::to_string(n) + (n == 1 ? " open task on " : " open tasks on ") +
-             tovik::WeekdayDate(open->date) + ": b brings them forward");
+             tovik::WeekdayDate(open->date) +
+             (n == 1 ? ": b brings it forward" : ": b brings them forward"));
     }
   }
   ShowStatus();

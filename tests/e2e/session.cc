@@ -29,10 +29,12 @@ std::string WithDates(std::string text) {
   }
   // As long as the text it stands for, so that a row's border keeps its length in the source.
   replaceAll("{today, short}", tovik::WeekdayDate(dayFrom(0)));
-  // "{-3d, weekday}" and "{-3d}": a day before today, with its weekday or as written in lines.
+  // "{-3d, weekday}", "{-3d date}" and "{-3d}": a day before today, with its weekday or as
+  // written in lines (the first two as long as their text).
   for (int days = 1; days <= 9; ++days) {
     const std::string back = "{-" + std::to_string(days) + "d";
     replaceAll(back + ", weekday}", tovik::WeekdayDate(dayFrom(-days)));
+    replaceAll(back + " date}", tasks::FormatDate(dayFrom(-days)));
     replaceAll(back + "}", tasks::FormatDate(dayFrom(-days)));
   }
   return text;

@@ -23,8 +23,9 @@ using tasks_test::ReadFile;
 using tasks_test::WriteFile;
 
 // The text with each mark of a date from today replaced by that date as the program writes
-// it ("{today}", "{tomorrow}", "{in 3 days}", "{-3d}"; with the weekday, as titles and
-// notices name a day list: "{today, short}", "{-3d, weekday}", each as long as its text),
+// it ("{today}", "{tomorrow}", "{in 3 days}", "{-3d}", and "{-3d date}" as long as
+// its text; with the weekday, as titles and notices name a day list: "{today, short}",
+// "{-3d, weekday}", each as long as its text),
 // so that a session's expected files and screen can hold the dates the program takes from
 // the clock.
 std::string WithDates(std::string text);
