@@ -39,11 +39,7 @@ TEST_P(Editors, Run) {
   for (const char* step : s.steps) Keys(step);
   EXPECT_EQ(MainExists() ? MainFile() : "<no file>", WithDates(s.mainAfter));
   EXPECT_EQ(DayExists() ? DayFile() : "<no file>", WithDates(s.dayAfter));
-  std::vector<std::string> expected;
-  for (const char* row : s.screen) expected.push_back(WithDates(row));
-  std::vector<std::string> shown;
-  for (int y = 0; y < kRows; ++y) shown.push_back(Row(y));
-  EXPECT_EQ(shown, expected) << term_->ScreenText();
+  ExpectScreen({s.screen.begin(), s.screen.end()});
   ExpectQuitBy("q");
 }
 
@@ -62,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
                           "╔ Main List ═══════════════════════════════════════════════╗",
-                          "║   call Bob                             home, phone, work ║",
-                          "║   other                                                  ║",
+                          "║•    call Bob                           home, phone, work ║",
+                          "║     other                                                ║",
                           "║                                                          ║",
                           "║                                                          ║",
                           "║                                                          ║",
@@ -82,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "║                                                          ║",
                           "╚══════════════════════════════════════════════════════════╝",
                           "┌ Main List ───────────────────────────────────────────────┐",
-                          "│   a                                         garden, house│",
+                          "│•    a                                       garden, house│",
                           "│                                                          │",
                           "│                                                          │",
                           "│                                                          │",
@@ -122,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
                           "╔ Main List ═══════════════════════════════════════════════╗",
-                          "║   a                                            {tomorrow}║",
-                          "║   b                                                      ║",
+                          "║•    a                                          {tomorrow}║",
+                          "║     b                                                    ║",
                           "║                                                          ║",
                           "║                                                          ║",
                           "║                                                          ║",
@@ -223,8 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
                           "╔ Main List ═══════════════════════════════════════════════╗",
-                          "║   a                                                      ║",
-                          "║   b                                                      ║",
+                          "║     a                                                    ║",
+                          "║•    b                                                    ║",
                           "║                                                          ║",
                           "║                                                          ║",
                           "║                                                          ║",
@@ -243,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "║                                                          ║",
                           "╚══════════════════════════════════════════════════════════╝",
                           "┌ Main List ───────────────────────────────────────────────┐",
-                          "│✓  a                                                      │",
+                          "│• ✓  a                                                    │",
                           "│                                                          │",
                           "│                                                          │",
                           "│                                                          │",
