@@ -404,24 +404,26 @@ Status Todos::ShowDay(tasks::Date date) {
                                    " waits to be saved"});
   }
   dayIDsFrom_ = std::max(dayIDsFrom_, day_.nextID);
+  if (!lock_) {
+    // Read whole: another tvk's command that writes this file is seen before or after.
+    auto lock = tasks::LockFolder(lockDir_, kCommandLockWait);
+    if (!lock) return refuse(Side::Day, lock.error());
+    lock_ = std::move(lock).value();
+  }
   ListRecord shown;
   LinkMap copies;
-  if (auto kept = shownDays_.find(date); kept != shownDays_.end()) {
+  bool kept = false;
+  if (auto stashed = shownDays_.find(date); stashed != shownDays_.end()) {
     // A list shown before is the same records again, so that undo finds the tasks it names;
-    // what another program wrote to it meanwhile is merged at the next look.
-    shown = std::move(kept->second.list);
-    copies = std::move(kept->second.copiedFrom);
-    shownDays_.erase(kept);
+    // what another program wrote to it meanwhile is merged in below.
+    shown = std::move(stashed->second.list);
+    copies = std::move(stashed->second.copiedFrom);
+    shownDays_.erase(stashed);
     shown.nextID = std::max(shown.nextID, dayIDsFrom_);
+    kept = true;
   } else {
     Result<std::string> path = getDayPath(todoDir_, date);
     if (!path) return refuse(Side::Day, path.error());
-    if (!lock_) {
-      // Read whole: another tvk's command that writes this file is seen before or after.
-      auto lock = tasks::LockFolder(lockDir_, kCommandLockWait);
-      if (!lock) return refuse(Side::Day, lock.error());
-      lock_ = std::move(lock).value();
-    }
     // A save of this list that a crash cut short is finished before it is read.
     if (auto finished = tasks::FinishInterruptedSave(*path, lockDir_, Now()); !finished) {
       return refuse(Side::Day, finished.error());
@@ -451,6 +453,10 @@ Status Todos::ShowDay(tasks::Date date) {
   // The copies made on another day's list link nothing here.
   copiedFrom_ = std::move(copies);
   dayDate_ = date;
+  if (kept) {
+    takeDayList();
+    (void)saveChanged(Side::Day);
+  }
   rebuildLinks();
   changed(Side::Day);
   changed(Side::Main);

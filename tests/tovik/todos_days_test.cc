@@ -134,6 +134,22 @@ TEST_F(DaysTest, AListShownAgainIsTheSameAndItsUndoWorksThere) {
   EXPECT_EQ(ReadFile(MainPath()), "a\nb\n");
 }
 
+TEST_F(DaysTest, WhatAnotherProgramWroteToAListWhileItWasAwayIsThereOnReturn) {
+  Seed("a\nb\nc\n", "a\n");
+  Todos todos = LoadAndAge();
+  ASSERT_TRUE(todos.CopyToDay(todos.List(Side::Main)[1]->ID).ok());  // b
+  ASSERT_TRUE(todos.ShowDay(kJune5).ok());
+  // Another program adds c to today's list, as renamed into place.
+  WriteFile(DayPath() + ".new", "a\nb\nc\n");
+  ASSERT_EQ(std::rename((DayPath() + ".new").c_str(), DayPath().c_str()), 0);
+  ASSERT_TRUE(todos.ShowDay(kToday).ok());
+  EXPECT_THAT(Texts(todos.List(Side::Day)), ElementsAre("a", "b", "c"));
+  EXPECT_EQ(todos.TwinOf(Side::Day, todos.List(Side::Day)[2]->ID), todos.List(Side::Main)[2]->ID);
+  // The copy of b is undone where it was made; c stays.
+  EXPECT_TRUE(todos.Undo());
+  EXPECT_EQ(ReadFile(DayPath()), "a\nc\n");
+}
+
 TEST_F(DaysTest, ADayListThatWaitsToBeSavedIsNotLeft) {
   Seed("a\n", "");
   Todos todos = LoadAndAge();
