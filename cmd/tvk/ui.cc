@@ -224,21 +224,27 @@ bool UI::Tick() {
     ShowMain();
     ShowDayTitle();
   }
-  // Past midnight the day pane moves to the new day's list, but only when no key can have
-  // been typed on the old one (the move waits for the keyboard, as another program's version
-  // does), and not while a change of the old list waits to be saved.
-  if (followsToday_ && todos_.DayDate() != today_ && !todos_.HasUnsaved(Side::Day) &&
-      MayChangeUnderUser()) {
-    if (todos_.ShowDay(today_).ok() && todos_.DayDate() == today_) {
-      Notice("a new day: the day pane shows " + tovik::WeekdayDate(today_));
-      changedSinceTick_ = true;
-    }
-  }
   // A save that waited for another program's lock goes through as soon as it can.
   if (todos_.HasUnsaved() && todos_.SaveWaiting() && quitWhenSaved_) Stop();
-  if (clock_.steady() - lastCheck_ >= kFileCheckInterval) CheckFiles();
+  if (clock_.steady() - lastCheck_ >= kFileCheckInterval) {
+    FollowToday();
+    CheckFiles();
+  }
   // A look that took nothing may still have told something (a version that does not read).
   return std::exchange(changedSinceTick_, false) || newDay;
+}
+
+void UI::FollowToday() {
+  // Only when no key can have been typed on the old list (the move waits for the keyboard,
+  // as another program's version does), and not while a change of it waits to be saved.
+  if (!followsToday_ || todos_.DayDate() == today_ || todos_.HasUnsaved(Side::Day) ||
+      !MayChangeUnderUser()) {
+    return;
+  }
+  if (todos_.ShowDay(today_).ok() && todos_.DayDate() == today_) {
+    Notice("a new day: the day pane shows " + tovik::WeekdayDate(today_));
+    changedSinceTick_ = true;
+  }
 }
 
 bool UI::MayChangeUnderUser() const {

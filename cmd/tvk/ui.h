@@ -84,6 +84,9 @@ class UI {
   // Whether the screen may change under the user now: no prompt open, the keyboard quiet for
   // a moment and no key waiting, so that a key acts on the screen the user saw.
   bool MayChangeUnderUser() const;
+  // Past midnight a day pane that showed today's list moves to the new day's, tried with each
+  // look at the files (a lock that another program holds is tried again at the next).
+  void FollowToday();
   // The day pane's title and the main pane's marks of planned tasks, after the day list
   // shown or today changed.
   void ShowDayTitle();

@@ -165,18 +165,19 @@ TEST_F(DaysTest, AtMidnightTheDayPaneMovesToTheNewDay) {
 
 TEST_F(DaysTest, AKeyTypedAroundMidnightActsOnTheListTheUserSaw) {
   Start("a\nb\n", "a\nb\n");
-  Pass(12h - 100ms);
-  Tick();
-  Keys("<tab>");
-  Pass(200ms);  // past midnight, but a key came 200 ms ago: the pane stays
-  Tick();
+  Pass(12h - 1100ms);
+  Tick();  // a look at the files: the next is due a second later, just past midnight
+  Pass(900ms);
+  Keys("<tab>");  // 200 ms before midnight
+  Pass(250ms);
+  Tick();  // the look is due, but a key came 250 ms ago: the pane stays
   EXPECT_EQ(Title(), "Day List · Thu 2026-12-17 · yesterday");
   Keys("x");  // on the list the user saw
   EXPECT_EQ(DayFile(), "x a\nb\n");
   Pass(100ms);
   Tick();
   EXPECT_EQ(Title(), "Day List · Thu 2026-12-17 · yesterday");
-  Pass(300ms);
+  Pass(300ms);  // the keyboard has been quiet long enough
   Tick();
   EXPECT_EQ(Title(), "Day List · Fri 2026-12-18");
   // The x is undone where it was made only: on the new day's list undo waits.
