@@ -44,10 +44,10 @@ struct StoreChange {
   bool Changed(Side side) const { return side == Side::Day ? dayList : mainList; }
 };
 
-// The store: the main list and one day list (the start-up date's, or one shown later), their files, and the
-// links between twins. A day-list task's twin is a main-list task with the same description:
-// the one that is equal in every field, or else the first; a task copied to the day list
-// stays the twin of the task it was copied from.
+// The store: the main list and one day list (the start-up date's, or another date's that
+// ShowDay shows), their files, and the links between twins. A day-list task's twin is a
+// main-list task with the same description: the one that is equal in every field, or else
+// the first; a task copied to the day list stays the twin of the task it was copied from.
 //
 // It owns every task record of both lists and is the only writer of list files. Each
 // command is one unit: it changes a task and its twin, writes the lists it changed, and
@@ -77,7 +77,7 @@ class Todos {
   // Reads both lists and links the twins; day-list tasks without a twin are appended to the
   // main list, which is then written. A failure names the file, line and problem; after it
   // no file has been written and no links exist. The day list is the one of the local date
-  // of `startup` for the whole run.
+  // of `startup`, until ShowDay shows another.
   tasks::Status LoadLists(
       std::chrono::system_clock::time_point startup = std::chrono::system_clock::now());
 
