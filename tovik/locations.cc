@@ -14,6 +14,8 @@
 #include "tasks/file_ops.h"
 #include "tasks/path_names.h"
 #include "tasks/quote_bytes.h"
+#include "tovik/day_lists.h"
+#include "tovik/local_date.h"
 
 namespace tovik {
 namespace {
@@ -62,18 +64,6 @@ Result<std::string> CandidateMainDir(const std::string& dirArg) {
   const std::string home = Env("HOME");
   if (home.empty()) return Error{"$HOME is not defined"};
   return JoinPath(ResolvePath(home), ".todo");
-}
-
-// YYYYMMDD of the local calendar date of `when`.
-std::string LocalDateDigits(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  std::string digits(16, '\0');
-  const int n = std::snprintf(digits.data(), digits.size(), "%04d%02d%02d", local.tm_year + 1900,
-                              local.tm_mon + 1, local.tm_mday);
-  digits.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return digits;
 }
 
 }  // namespace
@@ -216,9 +206,13 @@ Result<std::string> getDayDir(const std::string& dirArg) {
 
 Result<std::string> getDayPath(const std::string& dirArg,
                                std::chrono::system_clock::time_point when) {
+  return getDayPath(dirArg, LocalDate(when));
+}
+
+Result<std::string> getDayPath(const std::string& dirArg, tasks::Date date) {
   Result<std::string> dayDir = getDayDir(dirArg);
   if (!dayDir) return dayDir.error();
-  std::string path = JoinPath(*dayDir, LocalDateDigits(when) + ".txt");
+  std::string path = JoinPath(*dayDir, DayFileName(date));
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     const int err = errno;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "tasks/date.h"
 #include "tasks/result.h"
 
 namespace tovik {
@@ -26,6 +27,8 @@ Result<std::string> getDayDir(const std::string& dirArg);
 // The day list path for the local date of `when`: exec/YYYYMMDD.txt. Creates no file.
 Result<std::string> getDayPath(const std::string& dirArg,
                                std::chrono::system_clock::time_point when);
+// The same for a calendar date.
+Result<std::string> getDayPath(const std::string& dirArg, tasks::Date date);
 
 // Joins two paths with "/" and cleans the result lexically.
 std::string JoinPath(const std::string& a, const std::string& b);

@@ -4,7 +4,8 @@
 
 namespace tovik {
 
-// Which of the two lists: the day list of the start-up date, or the main list "todo.txt".
+// Which of the two lists: the day list shown (see Todos::DayDate), or the main list
+// "todo.txt".
 enum class Side { Day, Main };
 
 constexpr Side Other(Side side) {

@@ -18,6 +18,7 @@
 #include "tasks/save_lock.h"
 #include "tasks/stale_temp_files.h"
 #include "tasks/task_change.h"
+#include "tovik/day_lists.h"
 #include "tovik/list_loading.h"
 #include "tovik/local_date.h"
 #include "tovik/locations.h"
@@ -157,6 +158,7 @@ std::string Named(const TodoTask& task) {
 void Todos::beginCommand() {
   signalsHeld_ = std::make_unique<tasks::EndingSignalsHeld>();
   recording_ = HistoryEntry{};
+  recording_->dayDate = dayDate_;
   applied_.clear();
   saveFailure_.reset();
   for (ListRecord* list : {&day_, &main_}) {
@@ -235,6 +237,8 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   day_ = {};
   main_ = {};
   copiedFrom_.clear();
+  shownDays_.clear();
+  dayIDsFrom_ = 1;
   undoable_.clear();
   redoable_.clear();
 
@@ -258,6 +262,7 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
 
   auto day = getDayList(todoDir_, startup);
   if (!day) return day.error();
+  dayDate_ = LocalDate(startup);
   day_.file = SharedListFile(Side::Day, *day);
   day_.tasks = day->list;
   day_.nextID = day_.tasks.MaxID() + 1;
@@ -388,6 +393,161 @@ tasks::Result<int64_t> Todos::copyToDay(int64_t mainID) {
   setLink(copy->ID, mainID);
   rebuildLinks();
   return copy->ID;
+}
+
+Status Todos::ShowDay(tasks::Date date) {
+  Command command(*this);
+  if (date == dayDate_) return {};
+  if (day_.unsaved) {
+    // Its changes would be lost with the list: they are saved first.
+    return refuse(Side::Day, Error{"the day list of " + WeekdayDate(dayDate_) +
+                                   " waits to be saved"});
+  }
+  dayIDsFrom_ = std::max(dayIDsFrom_, day_.nextID);
+  if (!lock_) {
+    // Read whole: another tvk's command that writes this file is seen before or after.
+    auto lock = tasks::LockFolder(lockDir_, kCommandLockWait);
+    if (!lock) return refuse(Side::Day, lock.error());
+    lock_ = std::move(lock).value();
+  }
+  ListRecord shown;
+  LinkMap copies;
+  bool kept = false;
+  if (auto stashed = shownDays_.find(date); stashed != shownDays_.end()) {
+    // A list shown before is the same records again, so that undo finds the tasks it names;
+    // what another program wrote to it meanwhile is merged in below.
+    shown = std::move(stashed->second.list);
+    copies = std::move(stashed->second.copiedFrom);
+    shownDays_.erase(stashed);
+    shown.nextID = std::max(shown.nextID, dayIDsFrom_);
+    kept = true;
+  } else {
+    Result<std::string> path = getDayPath(todoDir_, date);
+    if (!path) return refuse(Side::Day, path.error());
+    // A save of this list that a crash cut short is finished before it is read.
+    if (auto finished = tasks::FinishInterruptedSave(*path, lockDir_, Now()); !finished) {
+      return refuse(Side::Day, finished.error());
+    } else if (finished->finished) {
+      report(StoreEvent::Kind::Notice, Side::Day,
+             tasks::EscapeControls(tasks::BaseName(*path)) + ": a save cut short was finished");
+    }
+    Result<tasks::ListFile> read = tasks::ReadListFile(*path);
+    if (!read) return refuse(Side::Day, read.error());
+    // IDs name one task for the whole run (undo entries, links, merges hold them): the new
+    // list's tasks take IDs after every one handed out so far.
+    const int64_t first = dayIDsFrom_;
+    std::vector<TodoTaskPtr> numbered;
+    numbered.reserve(read->list.size());
+    for (const TodoTaskPtr& task : read->list) {
+      auto renumbered = std::make_shared<TodoTask>(*task);
+      renumbered->ID = task->ID + first - 1;
+      numbered.push_back(std::move(renumbered));
+    }
+    read->list.Replace(std::move(numbered));
+    shown.file = SharedListFile(Side::Day, *read);
+    shown.tasks = read->list;
+    shown.nextID = first + read->list.MaxID();
+  }
+  shownDays_[dayDate_] = ShownDay{std::move(day_), std::move(copiedFrom_)};
+  day_ = std::move(shown);
+  // The copies made on another day's list link nothing here.
+  copiedFrom_ = std::move(copies);
+  dayDate_ = date;
+  if (kept) {
+    takeDayList();
+    (void)saveChanged(Side::Day);
+  }
+  rebuildLinks();
+  changed(Side::Day);
+  changed(Side::Main);
+  return {};
+}
+
+std::optional<tasks::Date> Todos::DayListBefore(tasks::Date date) const {
+  Result<std::string> dir = getDayDir(todoDir_);
+  if (!dir) return std::nullopt;
+  const std::vector<tasks::Date> dates = DayListDates(*dir);
+  auto at = std::lower_bound(dates.begin(), dates.end(), date);
+  if (at == dates.begin()) return std::nullopt;
+  return *std::prev(at);
+}
+
+std::optional<tasks::Date> Todos::DayListAfter(tasks::Date date) const {
+  Result<std::string> dir = getDayDir(todoDir_);
+  if (!dir) return std::nullopt;
+  const std::vector<tasks::Date> dates = DayListDates(*dir);
+  auto at = std::upper_bound(dates.begin(), dates.end(), date);
+  if (at == dates.end()) return std::nullopt;
+  return *at;
+}
+
+std::optional<Todos::OpenTasks> Todos::OpenTasksBefore(tasks::Date date, size_t maxLists) const {
+  Result<std::string> dir = getDayDir(todoDir_);
+  if (!dir) return std::nullopt;
+  const std::vector<tasks::Date> dates = DayListDates(*dir);
+  size_t looked = 0;
+  for (auto at = std::lower_bound(dates.begin(), dates.end(), date);
+       at != dates.begin() && looked < maxLists; ++looked) {
+    --at;
+    // A list that does not read has nothing to bring: the one before it is asked.
+    Result<tasks::ListFile> read = tasks::ReadListFile(JoinPath(*dir, DayFileName(*at)));
+    if (!read) continue;
+    const TwinLinks links = LinkTwins(read->list, main_.tasks, {});
+    OpenTasks open{*at, {}};
+    for (const TodoTaskPtr& task : read->list) {
+      if (task->Completed) continue;
+      auto twin = links.dayToMain.find(task->ID);
+      // Its main task is gone: deleted or archived since, it stays so.
+      if (twin == links.dayToMain.end()) continue;
+      TodoTaskPtr mainTask = main_.tasks.Find(twin->second);
+      if (!mainTask || mainTask->Completed) continue;
+      if (std::find(open.mainIDs.begin(), open.mainIDs.end(), twin->second) ==
+          open.mainIDs.end()) {
+        open.mainIDs.push_back(twin->second);
+      }
+    }
+    if (!open.mainIDs.empty()) return open;
+  }
+  return std::nullopt;
+}
+
+tasks::Result<int> Todos::BringForward() {
+  Command command(*this);
+  std::optional<OpenTasks> open = OpenTasksBefore(dayDate_);
+  if (!open) {
+    report(StoreEvent::Kind::Notice, Side::Day, "no earlier day list has open tasks");
+    return 0;
+  }
+  const std::string from = tasks::FormatDate(open->date);
+  std::vector<int64_t> bring;
+  for (int64_t mainID : open->mainIDs) {
+    if (!TwinOf(Side::Main, mainID)) bring.push_back(mainID);
+  }
+  if (bring.empty()) {
+    report(StoreEvent::Kind::Notice, Side::Day,
+           "nothing to bring forward: the open tasks of " + from + " are on the day list");
+    return 0;
+  }
+  auto counted = [](size_t n) {
+    return std::to_string(n) + (n == 1 ? " task" : " tasks");
+  };
+  describe("bring forward " + counted(bring.size()) + " from " + from,
+           TaskRef{Side::Day, day_.nextID});
+  int brought = 0;
+  std::optional<int64_t> firstID;
+  for (int64_t mainID : bring) {
+    // One that cannot be written to this list is told, and the others come all the same.
+    tasks::Result<int64_t> id = copyToDay(mainID);
+    if (!id) continue;
+    if (!firstID) firstID = *id;
+    ++brought;
+  }
+  if (brought == 0) return 0;
+  if (Status saved = saveChanged(Side::Day); !saved) return saved.error();
+  pending_.select = TaskRef{Side::Day, *firstID};
+  report(StoreEvent::Kind::Notice, Side::Day,
+         "brought forward " + counted(size_t(brought)) + " from " + from);
+  return brought;
 }
 
 Status Todos::RemoveTask(Side side, int64_t id) {
@@ -809,6 +969,18 @@ bool Todos::replay(bool undo) {
   }
   HistoryEntry entry = std::move(from.back());
   from.pop_back();
+  // Its day edits name tasks of the day list it was made on: on another day's list they
+  // would find nothing, or the wrong tasks. It waits until that list is shown again.
+  if (entry.dayDate != dayDate_ &&
+      std::any_of(entry.edits.begin(), entry.edits.end(), [](const ListEdit& edit) {
+        return edit.kind == ListEdit::Kind::Link || edit.side == Side::Day;
+      })) {
+    report(StoreEvent::Kind::Notice, Side::Day,
+           std::string(undo ? "cannot undo " : "cannot redo ") + entry.what +
+               ": it was made on the day list of " + WeekdayDate(entry.dayDate));
+    from.push_back(std::move(entry));
+    return false;
+  }
 
   // Every edit or none: one that finds its task changed by another program since stops
   // the replay, and what was done of it is taken back.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tasks/date.h"
 #include "tasks/file_snapshot.h"
 #include "tasks/result.h"
 #include "tasks/save_lock.h"
@@ -42,10 +44,10 @@ struct StoreChange {
   bool Changed(Side side) const { return side == Side::Day ? dayList : mainList; }
 };
 
-// The store: the main list and the day list of the start-up date, their files, and the
-// links between twins. A day-list task's twin is a main-list task with the same description:
-// the one that is equal in every field, or else the first; a task copied to the day list
-// stays the twin of the task it was copied from.
+// The store: the main list and one day list (the start-up date's, or another date's that
+// ShowDay shows), their files, and the links between twins. A day-list task's twin is a
+// main-list task with the same description: the one that is equal in every field, or else
+// the first; a task copied to the day list stays the twin of the task it was copied from.
 //
 // It owns every task record of both lists and is the only writer of list files. Each
 // command is one unit: it changes a task and its twin, writes the lists it changed, and
@@ -75,9 +77,37 @@ class Todos {
   // Reads both lists and links the twins; day-list tasks without a twin are appended to the
   // main list, which is then written. A failure names the file, line and problem; after it
   // no file has been written and no links exist. The day list is the one of the local date
-  // of `startup` for the whole run.
+  // of `startup`, until ShowDay shows another.
   tasks::Status LoadLists(
       std::chrono::system_clock::time_point startup = std::chrono::system_clock::now());
+
+  // The date of the day list the store holds: the start-up's local date, until ShowDay.
+  tasks::Date DayDate() const { return dayDate_; }
+  // Holds the day list of another date from now on: every command works on it as on the
+  // start-up's. Its file is read under the folder's lock; a date without one is an empty
+  // list, and its file is made only when a task is added. Its tasks get IDs never handed
+  // out before in the run, and day tasks without a twin are not added to the main list (an
+  // old day list holds tasks the user has since deleted). Refused, and nothing changes,
+  // while the day list shown waits to be saved, or when the file does not read.
+  tasks::Status ShowDay(tasks::Date date);
+  // The nearest date before (after) `date` that has a day list file, if any.
+  std::optional<tasks::Date> DayListBefore(tasks::Date date) const;
+  std::optional<tasks::Date> DayListAfter(tasks::Date date) const;
+
+  // Open tasks of an earlier day list: those not completed there whose main twin is still on
+  // the main list and not completed (a task the user deleted, archived or finished is not
+  // brought back), as the main IDs of those twins.
+  struct OpenTasks {
+    tasks::Date date;
+    std::vector<int64_t> mainIDs;
+  };
+  // The latest day list before `date` that has open tasks, looking at no more than
+  // `maxLists` lists back.
+  std::optional<OpenTasks> OpenTasksBefore(tasks::Date date, size_t maxLists = SIZE_MAX) const;
+  // Copies the open tasks of the latest earlier day list that has any to the day list shown,
+  // as CopyToDay does (linked to their main twins; those there already are skipped): one
+  // command, one undo. Gives how many were brought.
+  tasks::Result<int> BringForward();
 
   // What happened while no one was told (OnChange unset): the start-up's notices, such as a
   // save cut short that was finished, or a version a killed save left that was kept.
@@ -196,6 +226,7 @@ class Todos {
     std::string what;  // "delete 'buy milk'"
     std::optional<TaskRef> task;
     std::vector<ListEdit> edits;
+    tasks::Date dayDate;  // the day list its day edits were made on
   };
 
   // A command under way: the outermost one tells OnChange what all of it did when it ends,
@@ -266,6 +297,15 @@ class Todos {
   void changed(Side side) { (side == Side::Day ? pending_.dayList : pending_.mainList) = true; }
 
   std::string todoDir_;
+  tasks::Date dayDate_;
+  // The day lists shown before in the run, kept as they were left, with their copies' links.
+  struct ShownDay {
+    ListRecord list;
+    LinkMap copiedFrom;
+  };
+  std::map<tasks::Date, ShownDay> shownDays_;
+  // The first ID a day list read later may hand out: none of them is given twice in a run.
+  int64_t dayIDsFrom_ = 1;
   std::string lockDir_;  // the todo folder, whose lock every save and look takes
   ListRecord day_;
   ListRecord main_;

@@ -115,8 +115,12 @@ void CopyToDay(const CommandContext& c) {
   ListPane& main = c.ui.pane(Side::Main);
   tasks::TodoTaskPtr task = Selected(c, Side::Main);
   if (!task) return;
-  // A failed write leaves the copy in memory; the status line says why it is not on disk.
-  (void)c.todos.CopyToDay(task->ID);
+  if (c.todos.TwinOf(Side::Main, task->ID)) {
+    c.ui.Notice("already on the day list");
+  } else {
+    // A failed write leaves the copy in memory; the status line says why it is not on disk.
+    (void)c.todos.CopyToDay(task->ID);
+  }
   // The row after the task, wherever a merge with another program's version put it.
   const int64_t row = c.todos.List(Side::Main).IndexOf(task->ID);
   if (row >= 0 && size_t(row) + 1 < c.todos.List(Side::Main).size()) main.Select(int(row) + 1);
@@ -238,6 +242,27 @@ void Search(const CommandContext& c) {
     if (found->wrapped) ui.Notice("search wrapped");
     return std::optional<std::string>();
   });
+}
+
+// [ and ]: the day list of the nearest earlier (later) date that has one; later ones end at
+// today's, which is there to be planned whether or not it has a file yet.
+void EarlierDay(const CommandContext& c) {
+  if (std::optional<tasks::Date> date = c.todos.DayListBefore(c.todos.DayDate())) {
+    c.ui.ShowDay(*date);
+  } else {
+    c.ui.Notice("no earlier day list");
+  }
+}
+
+void LaterDay(const CommandContext& c) {
+  const tasks::Date shown = c.todos.DayDate();
+  const tasks::Date today = c.ui.today();
+  if (shown >= today) {
+    c.ui.Notice("no later day list: this is today's");
+    return;
+  }
+  std::optional<tasks::Date> date = c.todos.DayListAfter(shown);
+  c.ui.ShowDay(date && *date < today ? *date : today);
 }
 
 std::vector<Command> MakeCommands() {
@@ -405,6 +430,34 @@ std::vector<Command> MakeCommands() {
        "search the pane for a text, ignoring case (Enter again: the next)",
        Scope::Panes,
        Search},
+      {{Char('[')},
+       "[",
+       "Earlier day list",
+       "`[`",
+       "show the day list of the nearest earlier date that has one",
+       Scope::Panes,
+       EarlierDay},
+      {{Char(']')},
+       "]",
+       "Later day list",
+       "`]`",
+       "show the day list of the next date that has one, up to today's",
+       Scope::Panes,
+       LaterDay},
+      {{Char('t')},
+       "t",
+       "Today's day list",
+       "`t`",
+       "show today's day list",
+       Scope::Panes,
+       [](const CommandContext& c) { c.ui.ShowDay(c.ui.today()); }},
+      {{Char('b')},
+       "b",
+       "Bring tasks forward",
+       "`b`",
+       "copy the open tasks of the latest earlier day list that has any to the day list shown",
+       Scope::Panes,
+       [](const CommandContext& c) { (void)c.todos.BringForward(); }},
       {{Char('u')},
        "u",
        "Undo",

@@ -10,6 +10,9 @@ constexpr tui::Color kCompletedColor = tui::Color::Palette(2);
 constexpr tui::Color kContextColor = tui::Color::Palette(201);
 constexpr tui::Color kProjectColor = tui::Color::Palette(202);
 constexpr tui::Color kOverdueColor = tui::Color::Palette(1);
+constexpr tui::Color kPlannedColor = tui::Color::Palette(6);
+// A main task that is on the day list shown.
+constexpr const char* kPlannedMark = "\u2022";
 // Contexts and projects cut shorter than this say too little: the column leaves instead.
 constexpr int kWordsMinWidth = 5;
 
@@ -31,8 +34,10 @@ tui::Color PriorityColor(std::string_view priority) {
 
 }  // namespace
 
-ListContent::ListContent(tasks::TodoTaskList list, const tasks::Date* today)
+ListContent::ListContent(tasks::TodoTaskList list, const tasks::Date* today,
+                         const tovik::LinkMap* planned)
     : data(std::move(list)), today_(today) {
+  if (planned != nullptr && !planned->empty()) planned_ = planned;
   for (const tasks::TodoTaskPtr& task : data) {
     if (!task->DueDate.empty()) {
       hasDueDates_ = true;
@@ -47,6 +52,14 @@ std::optional<tui::TableCell> ListContent::GetCell(int row, int column) const {
   }
   const tasks::TodoTask& task = *data[size_t(row)];
   tui::TableCell cell;
+  if (planned_) {
+    if (column == 0) {
+      cell.text = planned_->contains(task.ID) ? kPlannedMark : " ";
+      cell.color = kPlannedColor;
+      return cell;
+    }
+    --column;
+  }
   switch (column) {
     case 0:
       cell.text = task.Completed ? "\u2713" : " ";

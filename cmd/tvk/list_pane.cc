@@ -23,8 +23,9 @@ ListPane::ListPane(tovik::Side side, const char* title)
   table_->SetTitleAlign(tui::Align::Left);
 }
 
-void ListPane::Show(const tasks::TodoTaskList& list, const tasks::Date* today) {
-  auto content = std::make_unique<ListContent>(list, today);
+void ListPane::Show(const tasks::TodoTaskList& list, const tasks::Date* today,
+                    const tovik::LinkMap* planned) {
+  auto content = std::make_unique<ListContent>(list, today, planned);
   shown_ = content.get();
   table_->SetContent(std::move(content));
 }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "tasks/task_list.h"
 #include "tovik/todos.h"
@@ -23,9 +25,12 @@ class ListPane {
   std::unique_ptr<tui::TableView> TakeWidget() { return std::move(owned_); }
   tui::TableView* widget() const { return table_; }
 
-  // Shows the list as it is now, due dates before `today` marked; the selected row stays
-  // where it was, as a number.
-  void Show(const tasks::TodoTaskList& list, const tasks::Date* today);
+  // Shows the list as it is now, due dates before `today` marked, and tasks with a twin in
+  // `planned` (the main pane's links to the day list) marked; the selected row stays where
+  // it was, as a number.
+  void Show(const tasks::TodoTaskList& list, const tasks::Date* today,
+            const tovik::LinkMap* planned = nullptr);
+  void SetTitle(std::string title) { table_->SetTitle(std::move(title)); }
   // The selected row, -1 or past the end when it stands on no task.
   int SelectedRow() const { return table_->GetSelection().row; }
   // The selected task, when the selection stands on one of `list`.

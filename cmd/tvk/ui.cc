@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "cmd/tvk/commands.h"
+#include "cmd/tvk/day_title.h"
 #include "tovik/local_date.h"
 #include "tui/flex.h"
 #include "tui/key_names.h"
@@ -59,8 +60,12 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos, Clock clock)
   for (Side side : {Side::Day, Side::Main}) {
     pane(side).widget()->SetInputCapture(PaneKeys(*this, side));
     pane(side).OnSelect([this, side](int row) { Mirror(side, row); });
-    pane(side).Show(todos_.List(side), &today_);
   }
+  dayPane_.Show(todos_.List(Side::Day), &today_);
+  ShowMain();
+  shownDay_ = todos_.DayDate();
+  followsToday_ = shownDay_ == today_;
+  ShowDayTitle();
   help_.OnKey([this](const tui::KeyEvent& ev) {
     if (const Command* command = FindCommand(ev, Scope::Help)) {
       std::get<CommandFunc>(command->action)(CommandContext{*this, todos_, clock_, Side::Main});
@@ -87,6 +92,16 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos, Clock clock)
   todos_.OnChange = [this](const tovik::StoreChange& change) { StoreChanged(change); };
   // What the start-up did to the files (a save cut short finished, a version kept).
   for (const tovik::StoreEvent& event : todos_.TakeUnshownEvents()) status_.OnStoreEvent(event);
+  // A new day's plan starts empty: the user is told what the last one left open. The look
+  // goes a month back at most, so that the start stays quick over years of day lists.
+  if (todos_.List(Side::Day).empty()) {
+    if (auto open = todos_.OpenTasksBefore(todos_.DayDate(), 31)) {
+      const size_t n = open->mainIDs.size();
+      Notice(std::to_string(n) + (n == 1 ? " open task on " : " open tasks on ") +
+             tovik::WeekdayDate(open->date) +
+             (n == 1 ? ": b brings it forward" : ": b brings them forward"));
+    }
+  }
   ShowStatus();
   // Completions and conflict copies are dated by the same clock as the screen.
   todos_.Now = clock_.wall;
@@ -151,12 +166,37 @@ void UI::Mirror(Side side, int row) {
   pane(tovik::Other(side)).Select(int(todos_.List(tovik::Other(side)).IndexOf(*twin)));
 }
 
+void UI::ShowDay(tasks::Date date) {
+  if (!todos_.ShowDay(date).ok()) return;
+  followsToday_ = todos_.DayDate() == today_;
+}
+
+void UI::ShowDayTitle() {
+  dayPane_.SetTitle(DayTitle(shownDay_, today_));
+}
+
+void UI::ShowMain() {
+  mainPane_.Show(todos_.List(Side::Main), &today_, &todos_.Links(Side::Main));
+}
+
 void UI::StoreChanged(const tovik::StoreChange& change) {
   const std::optional<int64_t> before[2] = {dayPane_.ShownSelectedID(),
                                             mainPane_.ShownSelectedID()};
+  if (todos_.DayDate() != shownDay_) {
+    // Another date's list: its first task is selected, as at start.
+    shownDay_ = todos_.DayDate();
+    ShowDayTitle();
+    dayPane_.Show(todos_.List(Side::Day), &today_);
+    dayPane_.widget()->Select(0, dayPane_.widget()->GetSelection().column);
+  }
   for (Side side : {Side::Day, Side::Main}) {
-    if (!change.Changed(side)) continue;
-    pane(side).Show(todos_.List(side), &today_);
+    // The main pane marks the tasks planned on the day list: a change of it shows there too.
+    if (!change.Changed(side) && !(side == Side::Main && change.Changed(Side::Day))) continue;
+    if (side == Side::Main) {
+      ShowMain();
+    } else {
+      dayPane_.Show(todos_.List(side), &today_);
+    }
     // The selection stays on its task wherever the list moved it (another program's lines
     // merged in above it); a task that has gone leaves the row where it was.
     const int64_t row = before[int(side)] ? todos_.List(side).IndexOf(*before[int(side)]) : -1;
@@ -180,22 +220,43 @@ bool UI::Tick() {
   const bool newDay = today != today_;
   today_ = today;
   if (newDay) {
-    for (Side side : {Side::Day, Side::Main}) pane(side).Show(todos_.List(side), &today_);
+    dayPane_.Show(todos_.List(Side::Day), &today_);
+    ShowMain();
+    ShowDayTitle();
   }
   // A save that waited for another program's lock goes through as soon as it can.
   if (todos_.HasUnsaved() && todos_.SaveWaiting() && quitWhenSaved_) Stop();
-  if (clock_.steady() - lastCheck_ >= kFileCheckInterval) CheckFiles();
+  if (clock_.steady() - lastCheck_ >= kFileCheckInterval) {
+    FollowToday();
+    CheckFiles();
+  }
   // A look that took nothing may still have told something (a version that does not read).
   return std::exchange(changedSinceTick_, false) || newDay;
 }
 
-bool UI::CheckFiles() {
+void UI::FollowToday() {
+  // Only when no key can have been typed on the old list (the move waits for the keyboard,
+  // as another program's version does), and not while a change of it waits to be saved.
+  if (!followsToday_ || todos_.DayDate() == today_ || todos_.HasUnsaved(Side::Day) ||
+      !MayChangeUnderUser()) {
+    return;
+  }
+  if (todos_.ShowDay(today_).ok() && todos_.DayDate() == today_) {
+    Notice("a new day: the day pane shows " + tovik::WeekdayDate(today_));
+    changedSinceTick_ = true;
+  }
+}
+
+bool UI::MayChangeUnderUser() const {
   // An edit finds its task by ID when confirmed, and its save merges: the prompt is left
   // alone while it is open.
   if (prompt_.IsOpen()) return false;
-  const auto now = clock_.steady();
-  if (now - lastKey_ < kQuietBeforeReload || app_->InputPending()) return false;
-  lastCheck_ = now;
+  return clock_.steady() - lastKey_ >= kQuietBeforeReload && !app_->InputPending();
+}
+
+bool UI::CheckFiles() {
+  if (!MayChangeUnderUser()) return false;
+  lastCheck_ = clock_.steady();
   // Keys typed while the files were read were typed on the screen as it is: the version
   // read waits for the next look.
   return todos_.CheckForChanges([this] { return !app_->InputPending(); });

@@ -59,14 +59,19 @@ class UI {
   // Today's date, as the panes judge due dates by it.
   tasks::Date today() const { return today_; }
 
+  // Shows the day list of another date in the day pane (see tovik::Todos::ShowDay); the
+  // title says which. A pane that shows today's list follows the date over midnight.
+  void ShowDay(tasks::Date date);
+
   // Looks at both list files and shows another program's changes. A key acts on the screen
   // the user saw when typing it, so another program's version is taken only when the
   // keyboard has been quiet for a moment and no key is waiting (else it waits for the next
   // look, and the keys' own saves merge with it); and not while the prompt is open. The
   // selection stays on the task it was on. Gives true when a list took another version.
   bool CheckFiles();
-  // The ticker's work: today's date, and a look at the files about once a second. Gives
-  // true when the screen is to be drawn again.
+  // The ticker's work: today's date (a day pane that shows today's list moves to the new
+  // one), and a look at the files about once a second. Gives true when the screen is to be
+  // drawn again.
   bool Tick();
 
  private:
@@ -76,6 +81,16 @@ class UI {
   // the command put it, and the status line tells what happened to the files.
   void StoreChanged(const tovik::StoreChange& change);
   void ShowStatus();
+  // Whether the screen may change under the user now: no prompt open, the keyboard quiet for
+  // a moment and no key waiting, so that a key acts on the screen the user saw.
+  bool MayChangeUnderUser() const;
+  // Past midnight a day pane that showed today's list moves to the new day's, tried with each
+  // look at the files (a lock that another program holds is tried again at the next).
+  void FollowToday();
+  // The day pane's title and the main pane's marks of planned tasks, after the day list
+  // shown or today changed.
+  void ShowDayTitle();
+  void ShowMain();
   // Selecting a task selects its twin in the other pane, when the pane has the focus (so a
   // selection made by mirroring does not mirror back).
   void Mirror(tovik::Side side, int row);
@@ -96,6 +111,8 @@ class UI {
   bool quitWhenSaved_ = false;
   std::string searchText_;
   tasks::Date today_;
+  tasks::Date shownDay_;       // the date of the day list the pane shows
+  bool followsToday_ = false;  // it shows today's list, and moves on at midnight
 };
 
 // Builds the screen over a loaded store.

@@ -56,7 +56,8 @@ void TypeAtPace(test::PtyTerminal& term, std::string_view keys) {
 }
 
 // The tasks a pane shows, each row between its side borders with the blanks around it
-// dropped: "✓  four" for a completed task.
+// dropped: "✓  four" for a completed task. The main pane's mark of a planned task is no part
+// of it.
 std::vector<std::string> PaneRows(const test::PtyTerminal& term, int first, int last) {
   std::vector<std::string> shown;
   for (int y = first; y <= last; ++y) {
@@ -70,6 +71,7 @@ std::vector<std::string> PaneRows(const test::PtyTerminal& term, int first, int 
     while (end > begin && (row[end - 1] & 0xC0) == 0x80) --end;
     if (end > begin) --end;
     row = row.substr(begin, end - begin);
+    if (row.starts_with("\u2022")) row.replace(0, 3, " ");
     const size_t from = row.find_first_not_of(' ');
     if (from == std::string::npos) continue;
     shown.push_back(row.substr(from, row.find_last_not_of(' ') + 1 - from));

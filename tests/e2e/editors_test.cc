@@ -39,11 +39,7 @@ TEST_P(Editors, Run) {
   for (const char* step : s.steps) Keys(step);
   EXPECT_EQ(MainExists() ? MainFile() : "<no file>", WithDates(s.mainAfter));
   EXPECT_EQ(DayExists() ? DayFile() : "<no file>", WithDates(s.dayAfter));
-  std::vector<std::string> expected;
-  for (const char* row : s.screen) expected.push_back(WithDates(row));
-  std::vector<std::string> shown;
-  for (int y = 0; y < kRows; ++y) shown.push_back(Row(y));
-  EXPECT_EQ(shown, expected) << term_->ScreenText();
+  ExpectScreen({s.screen.begin(), s.screen.end()});
   ExpectQuitBy("q");
 }
 
@@ -57,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "call Bob @phone @home @work\nother\n",
                       "call Bob @phone @home @work\n",
                       {
-                          "┌ Day List ────────────────────────────────────────────────┐",
+                          "┌ Day List · {today, short} ───────────────────────────────┐",
                           "│   call Bob                             home, phone, work │",
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
                           "╔ Main List ═══════════════════════════════════════════════╗",
-                          "║   call Bob                             home, phone, work ║",
-                          "║   other                                                  ║",
+                          "║•    call Bob                           home, phone, work ║",
+                          "║     other                                                ║",
                           "║                                                          ║",
                           "║                                                          ║",
                           "║                                                          ║",
@@ -77,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "a +garden +house\n",
                       "a +garden +house\n",
                       {
-                          "╔ Day List ════════════════════════════════════════════════╗",
+                          "╔ Day List · {today, short} ═══════════════════════════════╗",
                           "║   a                                         garden, house║",
                           "║                                                          ║",
                           "╚══════════════════════════════════════════════════════════╝",
                           "┌ Main List ───────────────────────────────────────────────┐",
-                          "│   a                                         garden, house│",
+                          "│•    a                                       garden, house│",
                           "│                                                          │",
                           "│                                                          │",
                           "│                                                          │",
@@ -97,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "a\n",
                       "<no file>",
                       {
-                          "┌ Day List ────────────────────────────────────────────────┐",
+                          "┌ Day List · {today, short} ───────────────────────────────┐",
                           "│                                                          │",
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
@@ -117,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "a due:{tomorrow}\nb\n",
                       "a due:{tomorrow}\n",
                       {
-                          "┌ Day List ────────────────────────────────────────────────┐",
+                          "┌ Day List · {today, short} ───────────────────────────────┐",
                           "│   a                                            {tomorrow}│",
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
                           "╔ Main List ═══════════════════════════════════════════════╗",
-                          "║   a                                            {tomorrow}║",
-                          "║   b                                                      ║",
+                          "║•    a                                          {tomorrow}║",
+                          "║     b                                                    ║",
                           "║                                                          ║",
                           "║                                                          ║",
                           "║                                                          ║",
@@ -138,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "a due:{in 3 days}\n",
                       "<no file>",
                       {
-                          "┌ Day List ────────────────────────────────────────────────┐",
+                          "┌ Day List · {today, short} ───────────────────────────────┐",
                           "│                                                          │",
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
@@ -158,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "a\n",
                       "<no file>",
                       {
-                          "┌ Day List ────────────────────────────────────────────────┐",
+                          "┌ Day List · {today, short} ───────────────────────────────┐",
                           "│                                                          │",
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
@@ -178,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "milk one\nbread\nmilk two\n",
                       "<no file>",
                       {
-                          "┌ Day List ────────────────────────────────────────────────┐",
+                          "┌ Day List · {today, short} ───────────────────────────────┐",
                           "│                                                          │",
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
@@ -198,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "milk\n",
                       "<no file>",
                       {
-                          "┌ Day List ────────────────────────────────────────────────┐",
+                          "┌ Day List · {today, short} ───────────────────────────────┐",
                           "│                                                          │",
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
@@ -218,13 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "# list\na\nb\n",
                       "b\n",
                       {
-                          "┌ Day List ────────────────────────────────────────────────┐",
+                          "┌ Day List · {today, short} ───────────────────────────────┐",
                           "│   b                                                      │",
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",
                           "╔ Main List ═══════════════════════════════════════════════╗",
-                          "║   a                                                      ║",
-                          "║   b                                                      ║",
+                          "║     a                                                    ║",
+                          "║•    b                                                    ║",
                           "║                                                          ║",
                           "║                                                          ║",
                           "║                                                          ║",
@@ -238,12 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "x a\n",
                       "x a\n",
                       {
-                          "╔ Day List ════════════════════════════════════════════════╗",
+                          "╔ Day List · {today, short} ═══════════════════════════════╗",
                           "║✓  a                                                      ║",
                           "║                                                          ║",
                           "╚══════════════════════════════════════════════════════════╝",
                           "┌ Main List ───────────────────────────────────────────────┐",
-                          "│✓  a                                                      │",
+                          "│• ✓  a                                                    │",
                           "│                                                          │",
                           "│                                                          │",
                           "│                                                          │",
@@ -258,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "a\n",
                       "<no file>",
                       {
-                          "┌ Day List ────────────────────────────────────────────────┐",
+                          "┌ Day List · {today, short} ───────────────────────────────┐",
                           "│                                                          │",
                           "│                                                          │",
                           "└──────────────────────────────────────────────────────────┘",

@@ -38,8 +38,9 @@ TEST_F(NothingLost, CopyToTheDayListKeepsEveryFieldOnBothSides) {
   // The day pane has the focus: its border is drawn with double lines.
   EXPECT_EQ(Row(kFirstDayRow),
             "║✓ B Outline chapter 5                                Computer Novel 2014-02-17║");
+  // The main pane marks the task planned.
   EXPECT_EQ(Row(kFirstMainRow),
-            "│✓ B Outline chapter 5                                Computer Novel 2014-02-17│");
+            "│• ✓ B Outline chapter 5                              Computer Novel 2014-02-17│");
   ExpectQuitBy("q");
   EXPECT_EQ(MainFile(), "x " + line + "\n");
 }
@@ -166,7 +167,7 @@ TEST_P(FileBytesKept, ByACommandOnAnotherTaskOrOnTheLine) {
   Keys(s.keys);
   EXPECT_EQ(MainFile(), s.mainAfter);
   EXPECT_EQ(DayExists() ? DayFile() : "", s.dayAfter);
-  EXPECT_EQ(Screen(), s.screen) << term_->ScreenText();
+  ExpectScreen(s.screen);
   ExpectQuitBy("q");
   EXPECT_EQ(MainFile(), s.mainAfter);
   EXPECT_EQ(DayExists() ? DayFile() : "", s.dayAfter);
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 kMark + "(A) first\r\nx second\r\nlast +p\r",
                                 "",
                                 {
-                                    "┌ Day List ────────────────────────────────────────────────┐",
+                                    "┌ Day List · {today, short} ───────────────────────────────┐",
                                     "│                                                          │",
                                     "│                                                          │",
                                     "└──────────────────────────────────────────────────────────┘",
@@ -203,13 +204,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 kMark + "x (A) first\nlast @home\r",
                                 kMark + "x (A) first\r",
                                 {
-                                    "┌ Day List ────────────────────────────────────────────────┐",
+                                    "┌ Day List · {today, short} ───────────────────────────────┐",
                                     "│✓ A first                                                 │",
                                     "│                                                          │",
                                     "└──────────────────────────────────────────────────────────┘",
                                     "╔ Main List ═══════════════════════════════════════════════╗",
-                                    "║✓ A first                                                 ║",
-                                    "║    last                                             home ║",
+                                    "║• ✓ A first                                               ║",
+                                    "║      last                                           home ║",
                                     "║                                                          ║",
                                     "║                                                          ║",
                                     "║                                                          ║",
@@ -223,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 kMark + "# my tasks\n(B) first\nx last",
                                 "",
                                 {
-                                    "┌ Day List ────────────────────────────────────────────────┐",
+                                    "┌ Day List · {today, short} ───────────────────────────────┐",
                                     "│                                                          │",
                                     "│                                                          │",
                                     "└──────────────────────────────────────────────────────────┘",

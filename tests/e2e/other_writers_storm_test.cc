@@ -112,7 +112,8 @@ char Lowered(char priority) {
 // ---- the screen ----
 
 std::vector<std::string> Words(std::string text) {
-  for (const std::string border : {"║", "│"}) {
+  // The main pane's mark of a planned task is no word of the task.
+  for (const std::string border : {"║", "│", "\u2022"}) {
     for (size_t at; (at = text.find(border)) != std::string::npos;) {
       text.replace(at, border.size(), " ");
     }

@@ -20,8 +20,11 @@ using test::TermColor;
 
 class ScreenLook : public Session {
  protected:
-  // The whole screen, row by row; a difference shows both screens as they read.
-  void ExpectScreen(const std::vector<std::string>& want) const {
+  // The whole screen, row by row, its marks of dates replaced (see WithDates); a difference
+  // shows both screens as they read.
+  void ExpectScreen(const std::vector<std::string>& rows) const {
+    std::vector<std::string> want;
+    for (const std::string& row : rows) want.push_back(WithDates(row));
     const std::vector<std::string> got = Screen();
     if (got == want) return;
     std::string shown = "--- screen\n", wanted = "--- expected\n";
@@ -53,8 +56,8 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
   Start(mainList, dayList, 100, 40);
   Keys("?");
   ExpectScreen({
-      "┌ Day List "
-      "────────────────────────────────────────────────────────────────────────────────────────┐",
+      "┌ Day List · {today, short} "
+      "───────────────────────────────────────────────────────────────────────┐",
       "│   day 0 day day                                                                           "
       "day day│",
       "│   day 1 day day                                                                           "
@@ -81,55 +84,55 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
       "the│─────────┘",
       "┌ Main Lis│j,↓          Next task                main list, it's deleted from both "
       "lists.│─────────┐",
-      "│   main 0│k,↑          Previous task            If a task is deleted from the day list, "
+      "│     main│k,↑          Previous task            If a task is deleted from the day list, "
       "│main main│",
-      "│   main 1│g,Home       First task               it's only deleted from the day list.    "
+      "│     main│g,Home       First task               it's only deleted from the day list.    "
       "│main main│",
-      "│   main 2│G,End        Last task                                                        "
+      "│     main│G,End        Last task                                                        "
       "│main main│",
-      "│   main 3│PgDn,Ctrl-F  Page down                                                        "
+      "│     main│PgDn,Ctrl-F  Page down                                                        "
       "│main main│",
-      "│   main 4│PgUp,Ctrl-B  Page up                                                          "
+      "│     main│PgUp,Ctrl-B  Page up                                                          "
       "│main main│",
-      "│   main 5│←            Scroll left                                                      "
+      "│     main│←            Scroll left                                                      "
       "│main main│",
-      "│   main 6│→,l          Scroll right                                                     "
+      "│     main│→,l          Scroll right                                                     "
       "│main main│",
-      "│   main 7│q,Ctrl-C     Quit                                                             "
+      "│     main│q,Ctrl-C     Quit                                                             "
       "│main main│",
-      "│   main 8│n            Add new task                                                     "
+      "│     main│n            Add new task                                                     "
       "│main main│",
-      "│   main 9│c            Edit contexts                                                    "
+      "│     main│c            Edit contexts                                                    "
       "│main main│",
-      "│   main 1│p            Edit projects                                                    "
+      "│     main│p            Edit projects                                                    "
       "│main main│",
-      "│   main 1│d            Set due date                                                     "
+      "│     main│d            Set due date                                                     "
       "│main main│",
-      "│   main 1│x            Toggle complete                                                  "
+      "│     main│x            Toggle complete                                                  "
       "│main main│",
-      "│   main 1│+            Increase priority                                                "
+      "│     main│+            Increase priority                                                "
       "│main main│",
-      "│   main 1│-            Lower priority, H: none                                          "
+      "│     main│-            Lower priority, H: none                                          "
       "│main main│",
-      "│   main 1│/            Search (wraps)                                                   "
+      "│     main│/            Search (wraps)                                                   "
       "│main main│",
-      "│   main 1│u            Undo                                                             "
+      "│     main│[            Earlier day list                                                 "
       "│main main│",
-      "│   main 1│r,Ctrl-R     Redo                                                             "
+      "│     main│]            Later day list                                                   "
       "│main main│",
-      "│   main 1│h,?          Open help                                                        "
+      "│     main│t            Today's day list                                                 "
       "│main main│",
-      "│   main 1│Escape,q     Close help                                                       "
+      "│     main│b            Bring tasks forward                                              "
       "│main main│",
-      "│   main "
-      "2└──────────────────────────────────────────────────────────────────────────────┘main main│",
-      "│   main 21 main main                                                                     "
+      "│     mai"
+      "n└ ↓ more ──────────────────────────────────────────────────────────────────────┘main main│",
+      "│     main 21 main main                                                                   "
       "main main│",
-      "│   main 22 main main                                                                     "
+      "│     main 22 main main                                                                   "
       "main main│",
-      "│   main 23 main main                                                                     "
+      "│     main 23 main main                                                                   "
       "main main│",
-      "│   main 24 main main                                                                     "
+      "│     main 24 main main                                                                   "
       "main main│",
       "└───────────────────────────────────────────────────────────────────────────────────────────"
       "───────┘",
@@ -137,7 +140,7 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
   Keys("<esc>");
   EXPECT_TRUE(Row(13).starts_with("╔ Main List ═")) << Row(13);
   EXPECT_EQ(Row(25),
-            "║   main 11 main main                                                                 "
+            "║     main 11 main main                                                               "
             "    main main║");
   EXPECT_EQ(MainFile(), mainList);
   EXPECT_EQ(DayFile(), dayList);
@@ -166,7 +169,7 @@ TEST_F(ScreenLook, OnASmallScreenTheHelpTakesItsSizeAndScrollsToItsLastLine) {
       "└ ↓ more ────────────────────────────────────────┘",
   });
   // Page Down, then j and the arrow to the end; one more step changes nothing.
-  Keys("<pgdn>jjjjjj<down><down><down><down><down><down>j");
+  Keys("<pgdn>jjjjjjjjjj<down><down><down><down><down><down>j");
   ExpectScreen({
       "┌───────────────────── Help ─────────────────────┐",
       "│r,Ctrl-R     Redo                               │",
@@ -185,7 +188,7 @@ TEST_F(ScreenLook, OnASmallScreenTheHelpTakesItsSizeAndScrollsToItsLastLine) {
       "└ ↑ more ────────────────────────────────────────┘",
   });
   // Back up by the arrow, k and Page Up; no list command runs meanwhile.
-  Keys("<up>kxD<pgup><pgup>");
+  Keys("<up>kxD<pgup><pgup><pgup>");
   EXPECT_EQ(Row(1), "│Bindings                                        │");
   Keys("<pgdn>");
   EXPECT_EQ(Row(1), "│←            Scroll left                        │");
@@ -197,20 +200,20 @@ TEST_F(ScreenLook, OnASmallScreenTheHelpTakesItsSizeAndScrollsToItsLastLine) {
   EXPECT_EQ(Row(1), "│Bindings                                        │");
   Keys("<esc>");
   ExpectScreen({
-      "┌ Day List ──────────────────────────────────────┐",
+      "┌ Day List · {today, short} ─────────────────────┐",
       "│   day 0 day day                         day day│",
       "│   day 1 day day                         day day│",
       "│   day 2 day day                         day day│",
       "└────────────────────────────────────────────────┘",
       "╔ Main List ═════════════════════════════════════╗",
-      "║   main 0 main main                    main main║",
-      "║   main 1 main main                    main main║",
-      "║   main 2 main main                    main main║",
-      "║   main 3 main main                    main main║",
-      "║   main 4 main main                    main main║",
-      "║   main 5 main main                    main main║",
-      "║   day 0 day day                       day  day ║",
-      "║   day 1 day day                       day  day ║",
+      "║     main 0 main main                  main main║",
+      "║     main 1 main main                  main main║",
+      "║     main 2 main main                  main main║",
+      "║     main 3 main main                  main main║",
+      "║     main 4 main main                  main main║",
+      "║     main 5 main main                  main main║",
+      "║•    day 0 day day                     day  day ║",
+      "║•    day 1 day day                     day  day ║",
       "╚════════════════════════════════════════════════╝",
   });
   EXPECT_EQ(MainFile(), mainList);
@@ -223,7 +226,7 @@ TEST_F(ScreenLook, ANarrowPromptTakesTheScreensWidthAndKeepsTheCursorInside) {
   Keys("n");
   Keys("a new task with more words than the box can hold");
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "│                                      │",
       "└──────────────────────────────────────┘",
@@ -252,26 +255,26 @@ TEST_F(ScreenLook, ANarrowPromptTakesTheScreensWidthAndKeepsTheCursorInside) {
 TEST_F(ScreenLook, ThePaneWithTheFocusHasADoubleBorder) {
   Start("m1 @a\nm2\n", "d1\n", 40, 10);
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│   d1                                 │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
-      "║   m1                               a ║",
-      "║   m2                                 ║",
-      "║   d1                                 ║",
+      "║     m1                             a ║",
+      "║     m2                               ║",
+      "║•    d1                               ║",
       "║                                      ║",
       "║                                      ║",
       "╚══════════════════════════════════════╝",
   });
   Keys("<tab>");
   ExpectScreen({
-      "╔ Day List ════════════════════════════╗",
+      "╔ Day List · {today, short} ═══════════╗",
       "║   d1                                 ║",
       "╚══════════════════════════════════════╝",
       "┌ Main List ───────────────────────────┐",
-      "│   m1                               a │",
-      "│   m2                                 │",
-      "│   d1                                 │",
+      "│     m1                             a │",
+      "│     m2                               │",
+      "│•    d1                               │",
       "│                                      │",
       "│                                      │",
       "└──────────────────────────────────────┘",
@@ -290,7 +293,7 @@ TEST_F(ScreenLook, ALongDescriptionIsCutWithAnEllipsisAndTheColumnsAfterItStay) 
       "(A) a description much wider than the pane itself @home +garden\nshort @x\n";
   Start(mainList, "", 40, 10);
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
@@ -314,7 +317,7 @@ TEST_F(ScreenLook, EmojiSequencesAreDrawnWholeWithTheColumnsAfterThemAligned) {
   // The family takes six cells (libvterm draws one glyph per emoji), the flag two, é one, and
   // the tab is a blank.
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
@@ -378,12 +381,12 @@ TEST_P(PlainTerminal, TheSelectedRowIsInReverseVideoAndNothingIsColoured) {
   const std::string mainList = "(A) call Bob @phone +job\nx done\n";
   Start(mainList, "(A) call Bob @phone +job\n", 40, 10);
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│  A call Bob                 phone job│",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
-      "║  A call Bob                 phone job║",
-      "║✓   done                              ║",
+      "║•   A call Bob               phone job║",
+      "║  ✓   done                            ║",
       "║                                      ║",
       "║                                      ║",
       "║                                      ║",
@@ -432,7 +435,7 @@ TEST_F(ScreenLook, WithoutAnAlternateScreenTheScreenIsClearedAtTheEnd) {
   Start("a task @home\n", "", 40, 9);
   EXPECT_FALSE(term_->altScreen());
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",
@@ -491,7 +494,7 @@ TEST_F(ScreenLook, AStormOfStopsAndContinuesStopsTvkOnceAndOneFgBringsItBack) {
   terminal_.jobControl = true;
   Start("first\nsecond\n", "", 40, 9);
   ExpectScreen({
-      "┌ Day List ────────────────────────────┐",
+      "┌ Day List · {today, short} ───────────┐",
       "│                                      │",
       "└──────────────────────────────────────┘",
       "╔ Main List ═══════════════════════════╗",

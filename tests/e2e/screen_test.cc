@@ -18,7 +18,7 @@ TEST_F(ScreenSession, StartsOverAFreshDirectoryWithoutCreatingLists) {
   Launch({TVK_BINARY, todo.string()}, 80, 24);
   ASSERT_TRUE(term_->WaitSettled());
   EXPECT_TRUE(term_->altScreen());
-  EXPECT_TRUE(Row(0).starts_with("┌ Day List ─")) << term_->ScreenText();
+  EXPECT_TRUE(Row(0).starts_with(WithDates("┌ Day List · {today, short} ─"))) << term_->ScreenText();
   EXPECT_TRUE(Row(8).starts_with("╔ Main List ═")) << term_->ScreenText();
   EXPECT_TRUE(fs::is_directory(todo / "exec"));
   EXPECT_FALSE(fs::exists(todo / "todo.txt"));
@@ -105,7 +105,8 @@ TEST_F(ScreenSession, HelpOverlayShowsBindingsAndEscapeCloses) {
   ASSERT_TRUE(bindings);
   EXPECT_TRUE(CellAt(bindings->first, bindings->second).bold);
   EXPECT_NE(Row(4).find("e,Enter      Edit task"), std::string::npos) << term_->ScreenText();
-  EXPECT_NE(Row(30).find("Escape,q     Close help"), std::string::npos) << term_->ScreenText();
+  EXPECT_NE(Row(30).find("b            Bring tasks forward"), std::string::npos)
+      << term_->ScreenText();
   EXPECT_EQ(term_->ScreenText().find("[b]"), std::string::npos);
   Keys("nx<c-q>");  // nothing happens while the help is shown
   EXPECT_FALSE(term_->exited());

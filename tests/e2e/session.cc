@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -15,13 +16,26 @@
 namespace tvk::e2e {
 
 std::string WithDates(std::string text) {
+  const auto now = std::chrono::system_clock::now();
+  auto dayFrom = [&now](int days) {
+    return tovik::LocalDate(now + std::chrono::hours(24 * days));
+  };
+  auto replaceAll = [&text](std::string_view mark, const std::string& date) {
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), date);
+  };
   for (const auto& [mark, days] :
        {std::pair{"{today}", 0}, std::pair{"{tomorrow}", 1}, std::pair{"{in 3 days}", 3}}) {
-    const auto when = std::chrono::system_clock::now() + std::chrono::hours(24 * days);
-    const std::string date = tasks::FormatDate(tovik::LocalDate(when));
-    for (size_t at; (at = text.find(mark)) != std::string::npos;) {
-      text.replace(at, std::string_view(mark).size(), date);
-    }
+    replaceAll(mark, tasks::FormatDate(dayFrom(days)));
+  }
+  // As long as the text it stands for, so that a row's border keeps its length in the source.
+  replaceAll("{today, short}", tovik::WeekdayDate(dayFrom(0)));
+  // "{-3d, weekday}", "{-3d date}" and "{-3d}": a day before today, with its weekday or as
+  // written in lines (the first two as long as their text).
+  for (int days = 1; days <= 9; ++days) {
+    const std::string back = "{-" + std::to_string(days) + "d";
+    replaceAll(back + ", weekday}", tovik::WeekdayDate(dayFrom(-days)));
+    replaceAll(back + " date}", tasks::FormatDate(dayFrom(-days)));
+    replaceAll(back + "}", tasks::FormatDate(dayFrom(-days)));
   }
   return text;
 }
@@ -96,6 +110,42 @@ void Session::ExpectScreen(const std::vector<std::string>& rows) const {
   if (shown != expected) {
     ADD_FAILURE() << "--- screen\n" << Listed(shown) << "--- expected\n" << Listed(expected);
   }
+}
+
+namespace {
+
+constexpr const char* kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+}  // namespace
+
+void Session::SetFakeTime(const std::string& when) {
+  // Written whole and renamed, so that the program never reads half a time.
+  RenameOver(dir_ / "fake-time", when + "\n");
+}
+
+void Session::StartAt(const std::string& when, const std::string& mainList,
+                      const std::string& dayList, int cols, int rows) {
+  ASSERT_TRUE(fs::exists(kFakeTimeLibrary))
+      << kFakeTimeLibrary << " is missing: scripts/setup --test installs the faketime package";
+  fs::create_directories(dir_ / "exec");
+  WriteFile(dir_ / "fake-time", when + "\n");
+  // The date's digits name the day list: "2026-12-17 ..." is exec/20261217.txt.
+  dayPath_ = (dir_ / "exec" / (when.substr(0, 4) + when.substr(5, 2) + when.substr(8, 2) + ".txt"))
+                 .string();
+  if (!mainList.empty()) WriteFile(dir_ / "todo.txt", mainList);
+  if (!dayList.empty()) WriteFile(dayPath_, dayList);
+  terminal_.env["TZ"] = "UTC";
+  terminal_.env["LD_PRELOAD"] = kFakeTimeLibrary;
+  terminal_.env["FAKETIME_TIMESTAMP_FILE"] = (dir_ / "fake-time").string();
+  // Read at every look at the clock, so that SetFakeTime takes effect at once.
+  terminal_.env["FAKETIME_NO_CACHE"] = "1";
+  terminal_.env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+  // A sanitizer's runtime would insist on coming first among the preloaded libraries.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  terminal_.env["ASAN_OPTIONS"] =
+      std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+  Launch({TVK_BINARY, dir_.string()}, cols, rows);
+  ASSERT_TRUE(term_->WaitSettled());
 }
 
 bool Session::ListsShow(std::string_view text) const {

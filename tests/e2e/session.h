@@ -23,8 +23,11 @@ using tasks_test::ReadFile;
 using tasks_test::WriteFile;
 
 // The text with each mark of a date from today replaced by that date as the program writes
-// it ("{today}", "{tomorrow}", "{in 3 days}"), so that a session's expected files and
-// screen can hold the dates the program takes from the clock.
+// it ("{today}", "{tomorrow}", "{in 3 days}", "{-3d}", and "{-3d date}" as long as
+// its text; with the weekday, as titles and notices name a day list: "{today, short}",
+// "{-3d, weekday}", each as long as its text),
+// so that a session's expected files and screen can hold the dates the program takes from
+// the clock.
 std::string WithDates(std::string text);
 
 // What other programs do to the files; none of it leaves a half-written file to be seen.
@@ -70,6 +73,14 @@ class Session : public ::testing::Test {
     Launch({TVK_BINARY, dir_.string()}, cols, rows);
     ASSERT_TRUE(term_->WaitSettled());
   }
+
+  // Starts tvk as Start does, on a wall clock that stands at `when` ("2026-12-17 23:59:58",
+  // UTC) until SetFakeTime moves it (libfaketime; the steady clock runs on, so that the
+  // program's pauses are real). The day list is the one of that date.
+  void StartAt(const std::string& when, const std::string& mainList, const std::string& dayList,
+               int cols = 80, int rows = 24);
+  // Moves the program's wall clock; it reads the new time at its next look at the clock.
+  void SetFakeTime(const std::string& when);
 
   void Launch(std::vector<std::string> argv, int cols, int rows) {
     test::PtyOptions options = terminal_;

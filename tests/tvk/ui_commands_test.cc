@@ -267,14 +267,16 @@ TEST_F(CommandTest, NewTaskOnEachPane) {
 TEST_F(CommandTest, NewTaskAtTheEndOfALongListIsSelectedAndShown) {
   std::string many;
   for (int i = 1; i <= 1000; ++i) many += "task " + std::to_string(i) + "\n";
-  for (const char* keys : {"n", "<tab>n"}) {
+  // From the day pane the new task is planned: the main pane marks it.
+  for (const auto& [keys, row] : {std::pair{"n", "   the new one  "},
+                                  std::pair{"<tab>n", "\u2022    the new o"}}) {
     Start(many, "");
     Keys(keys);
     Type("the new one");
     Keys("<ret>");
     EXPECT_EQ(MainRow(), 1000) << keys;
     // The main pane's last row, drawn selected.
-    EXPECT_EQ(Row(28).substr(3, 16), "   the new one  ") << keys;
+    EXPECT_EQ(Row(28).substr(3, 16), row) << keys;
     EXPECT_EQ(CellAt(5, 28).style.bg, tui::Color::Rgb(0xD3, 0xD3, 0xD3)) << keys;
     TearDown();
   }

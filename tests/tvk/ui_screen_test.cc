@@ -20,7 +20,7 @@ class ScreenTest : public UiFixture {};
 TEST_F(ScreenTest, EmptyListsShowTwoFramedPanesWithTitles) {
   Start("", "", 80, 30);
   // The main pane has the focus: its border is drawn with double lines.
-  EXPECT_TRUE(Row(0).starts_with("┌ Day List ─")) << Row(0);
+  EXPECT_TRUE(Row(0).starts_with("┌ Day List · Thu 2026-12-17 ─")) << Row(0);
   EXPECT_TRUE(Row(10).starts_with("╔ Main List ═")) << Row(10);
   EXPECT_EQ(Row(9).substr(0, 3), "└");
   EXPECT_EQ(Row(29).substr(0, 3), "╚");
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
             80,
             // wide: the description takes what is free
             {
-                "┌ Day List ────────────────────────────────────────────────────────────────────┐",
+                "┌ Day List · Thu 2026-12-17 ───────────────────────────────────────────────────┐",
                 "└──────────────────────────────────────────────────────────────────────────────┘",
                 "╔ Main List ═══════════════════════════════════════════════════════════════════╗",
                 "║  A call the plumber about the leak     errands, home, store house  2026-12-20║",
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         NarrowCase{50,
                    // a third (16) for the description, then the contexts and projects shrink
                    {
-                       "┌ Day List ──────────────────────────────────────┐",
+                       "┌ Day List · Thu 2026-12-17 ─────────────────────┐",
                        "└────────────────────────────────────────────────┘",
                        "╔ Main List ═════════════════════════════════════╗",
                        "║  A call the plumbe… errands, … house 2026-12-20║",
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         NarrowCase{36,
                    // the projects leave; the due date stays
                    {
-                       "┌ Day List ────────────────────────┐",
+                       "┌ Day List · Thu 2026-12-17 ───────┐",
                        "└──────────────────────────────────┘",
                        "╔ Main List ═══════════════════════╗",
                        "║  A call the pl… erran… 2026-12-20║",
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         NarrowCase{30,
                    // the contexts leave too; the due date still stays
                    {
-                       "┌ Day List ──────────────────┐",
+                       "┌ Day List · Thu 2026-12-17 ─┐",
                        "└────────────────────────────┘",
                        "╔ Main List ═════════════════╗",
                        "║  A call the plu… 2026-12-20║",
@@ -250,8 +250,11 @@ TEST_F(ScreenTest, HelpOpensOverThePanesAndEscapeGivesFocusToMainPane) {
   int b = Find(1, "Bindings");
   EXPECT_TRUE(tui::Has(CellAt(b, 1).style.attrs, tui::Attr::Bold));
   EXPECT_NE(Row(2).find("e,Enter      Edit task"), std::string::npos);
-  EXPECT_NE(Row(28).find("Escape,q     Close help"), std::string::npos);
+  EXPECT_NE(Row(28).find("b            Bring tasks forward"), std::string::npos);
   EXPECT_NE(Row(2).find("Keys are the same for both"), std::string::npos);
+  // The rest is a scroll away.
+  Keys("G");
+  EXPECT_NE(Row(28).find("Escape,q     Close help"), std::string::npos);
 
   // Nothing runs while the help is shown.
   Keys("njk<tab>h?xD<c-q>");
