@@ -1,9 +1,11 @@
 #include "cmd/tvk/ui.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
 #include "cmd/tvk/commands.h"
+#include "tasks/quote_bytes.h"
 #include "tovik/local_date.h"
 #include "tui/flex.h"
 #include "tui/key_names.h"
@@ -143,28 +145,75 @@ void UI::HideHelp() {
 
 void UI::Mirror(Side side, int row) {
   if (!pane(side).widget()->HasFocus()) return;
-  const tasks::TodoTaskList& own = todos_.List(side);
-  if (row < 0 || size_t(row) >= own.size()) return;
-  std::optional<int64_t> twin = todos_.TwinOf(side, own[size_t(row)]->ID);
+  MirrorRow(side, row);
+}
+
+void UI::MirrorRow(Side side, int row) {
+  tasks::TodoTaskPtr task = pane(side).TaskAt(todos_.List(side), row);
+  if (!task) return;
+  std::optional<int64_t> twin = todos_.TwinOf(side, task->ID);
   if (!twin) return;
+  const Side other = tovik::Other(side);
   // A twin that is linked but not found shows the other pane's first task as selected.
-  pane(tovik::Other(side)).Select(int(todos_.List(tovik::Other(side)).IndexOf(*twin)));
+  if (todos_.List(other).IndexOf(*twin) < 0) {
+    pane(other).Select(-1);
+    return;
+  }
+  (void)pane(other).SelectTask(todos_.List(other), *twin);
+}
+
+void UI::Refresh(Side side) {
+  ListPane& p = pane(side);
+  const tasks::TodoTaskList& list = todos_.List(side);
+  const std::optional<int64_t> selected = p.ShownSelectedID();
+  if (p.Show(list, &today_, selected)) NoticeKept(side, *selected);
+  // The selection stays on its task wherever the list moved it (another program's lines
+  // merged in above it); a task that has gone leaves the row where it was.
+  if (!selected) return;
+  if (std::optional<int> row = p.RowOf(list, *selected); row && *row != p.SelectedRow()) {
+    p.Select(*row);
+  }
+}
+
+void UI::Reveal(Side side, int64_t id) {
+  ListPane& p = pane(side);
+  const tasks::TodoTaskList& list = todos_.List(side);
+  if (p.SelectTask(list, id) || list.IndexOf(id) < 0) return;
+  p.view().Keep(id);
+  p.Show(list, &today_);
+  NoticeKept(side, id);
+  p.SelectTask(list, id);
+}
+
+void UI::NoticeKept(Side side, int64_t id) {
+  tasks::TodoTaskPtr task = todos_.List(side).Find(id);
+  if (!task) return;
+  std::optional<std::string> why = pane(side).view().LeftOutBecause(*task, today_);
+  if (!why) return;
+  Notice("'" + tasks::EscapeControls(task->Todo) + "' " + *why + ": shown until the next f or H");
+}
+
+void UI::ChangeView(Side side, const std::function<void(ListView&)>& change) {
+  ListPane& p = pane(side);
+  const tasks::TodoTaskList& list = todos_.List(side);
+  const std::optional<int64_t> selected = p.ShownSelectedID();
+  const std::optional<size_t> position = p.Position(p.SelectedRow());
+  change(p.view());
+  p.Show(list, &today_);
+  std::optional<int> row = selected ? p.RowOf(list, *selected) : std::nullopt;
+  if (!row) row = std::min(position ? p.RowFrom(*position) : 0, std::max(0, p.RowCount() - 1));
+  p.Select(*row);
+  if (p.ShownSelectedID() != selected) MirrorRow(side, *row);
+  changedSinceTick_ = true;
 }
 
 void UI::StoreChanged(const tovik::StoreChange& change) {
   const std::optional<int64_t> before[2] = {dayPane_.ShownSelectedID(),
                                             mainPane_.ShownSelectedID()};
   for (Side side : {Side::Day, Side::Main}) {
-    if (!change.Changed(side)) continue;
-    pane(side).Show(todos_.List(side), &today_);
-    // The selection stays on its task wherever the list moved it (another program's lines
-    // merged in above it); a task that has gone leaves the row where it was.
-    const int64_t row = before[int(side)] ? todos_.List(side).IndexOf(*before[int(side)]) : -1;
-    if (row >= 0 && row != pane(side).SelectedRow()) pane(side).Select(int(row));
+    if (change.Changed(side)) Refresh(side);
   }
-  if (change.select) {
-    pane(change.select->side).SelectTask(todos_.List(change.select->side), change.select->id);
-  }
+  if (change.select) Reveal(change.select->side, change.select->id);
   // The focused pane's row may now show another task (the one after a deleted task) without
   // its number changing: that task's twin is shown selected all the same.
   for (Side side : {Side::Day, Side::Main}) {
@@ -179,8 +228,9 @@ bool UI::Tick() {
   const tasks::Date today = tovik::LocalDate(clock_.wall());
   const bool newDay = today != today_;
   today_ = today;
+  // Due dates turn overdue, and tasks that waited for today come into view.
   if (newDay) {
-    for (Side side : {Side::Day, Side::Main}) pane(side).Show(todos_.List(side), &today_);
+    for (Side side : {Side::Day, Side::Main}) Refresh(side);
   }
   // A save that waited for another program's lock goes through as soon as it can.
   if (todos_.HasUnsaved() && todos_.SaveWaiting() && quitWhenSaved_) Stop();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,14 @@ class UI {
   // Today's date, as the panes judge due dates by it.
   tasks::Date today() const { return today_; }
 
+  // Changes what the pane leaves out (its filter, H) and shows the list anew: the selection
+  // stays on its task when it is still shown, else goes to the next task shown (or the
+  // last), and the twin's selection follows.
+  void ChangeView(tovik::Side side, const std::function<void(ListView&)>& change);
+  // Selects the task in its pane, shown there even when the pane's view would leave it out
+  // (a task the user just added): the user sees what the command did.
+  void Reveal(tovik::Side side, int64_t id);
+
   // Looks at both list files and shows another program's changes. A key acts on the screen
   // the user saw when typing it, so another program's version is taken only when the
   // keyboard has been quiet for a moment and no key is waiting (else it waits for the next
@@ -79,6 +88,13 @@ class UI {
   // Selecting a task selects its twin in the other pane, when the pane has the focus (so a
   // selection made by mirroring does not mirror back).
   void Mirror(tovik::Side side, int row);
+  // Selects the twin of the task on the row, if the other pane shows it: a twin that pane's
+  // view leaves out is not selected, and its selection stays where it was.
+  void MirrorRow(tovik::Side side, int row);
+  // Shows the pane's list as it is now; the selection stays on its task wherever the list
+  // moved it, and in view when the task no longer matches the view (a notice says why).
+  void Refresh(tovik::Side side);
+  void NoticeKept(tovik::Side side, int64_t id);
 
   std::unique_ptr<tui::Application> app_;  // owns the screen and the widget tree
   tovik::Todos& todos_;
