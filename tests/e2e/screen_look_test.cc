@@ -113,16 +113,16 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
       "│main main│",
       "│   main 1│/            Search (wraps)                                                   "
       "│main main│",
+      "│   main 1│f            Filter list                                                      "
+      "│main main│",
+      "│   main 1│H            Hide/show done, waiting                                          "
+      "│main main│",
       "│   main 1│u            Undo                                                             "
       "│main main│",
       "│   main 1│r,Ctrl-R     Redo                                                             "
       "│main main│",
-      "│   main 1│h,?          Open help                                                        "
-      "│main main│",
-      "│   main 1│Escape,q     Close help                                                       "
-      "│main main│",
       "│   main "
-      "2└──────────────────────────────────────────────────────────────────────────────┘main main│",
+      "2└ ↓ more ──────────────────────────────────────────────────────────────────────┘main main│",
       "│   main 21 main main                                                                     "
       "main main│",
       "│   main 22 main main                                                                     "
@@ -166,7 +166,7 @@ TEST_F(ScreenLook, OnASmallScreenTheHelpTakesItsSizeAndScrollsToItsLastLine) {
       "└ ↓ more ────────────────────────────────────────┘",
   });
   // Page Down, then j and the arrow to the end; one more step changes nothing.
-  Keys("<pgdn>jjjjjj<down><down><down><down><down><down>j");
+  Keys("<pgdn>jjjjjjjj<down><down><down><down><down><down>j");
   ExpectScreen({
       "┌───────────────────── Help ─────────────────────┐",
       "│r,Ctrl-R     Redo                               │",
