@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "tasks/line_format.h"
 
@@ -16,6 +17,26 @@ constexpr std::array<char, 128> MakeAsciiLower() {
   return lower;
 }
 constexpr std::array<char, 128> kAsciiLower = MakeAsciiLower();
+
+// Eight bytes at a time: most lines are ASCII from end to end, and a search over a million
+// of them spends its time here.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+uint64_t Word(const utf8proc_uint8_t* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Eight ASCII bytes with their capitals lowered. Each byte is below 128, so the sums stay
+// within their byte: the high bit says "at least A" and "after Z".
+uint64_t LowerAscii(uint64_t word) {
+  const uint64_t fromA = word + kOnes * (0x80 - 'A');
+  const uint64_t afterZ = word + kOnes * (0x80 - 'Z' - 1);
+  const uint64_t capitals = fromA & ~afterZ & kHighBits;
+  return word | (capitals >> 2);
+}
 
 // Appends the case folding of one code point (the Unicode full folding: ß becomes ss).
 void FoldCodePoint(utf8proc_int32_t codePoint, std::string& out) {
@@ -46,11 +67,18 @@ void FoldText(std::string_view text, std::string& out) {
   size_t i = 0;
   while (i < text.size()) {
     size_t ascii = i;
+    while (ascii + 8 <= text.size() && (Word(bytes + ascii) & kHighBits) == 0) ascii += 8;
     while (ascii < text.size() && bytes[ascii] < 128) ++ascii;
     if (ascii > i) {
       const size_t at = out.size();
       out.resize(at + (ascii - i));
-      for (size_t k = i; k < ascii; ++k) out[at + (k - i)] = kAsciiLower[bytes[k]];
+      char* to = out.data() + at - i;
+      size_t k = i;
+      for (; k + 8 <= ascii; k += 8) {
+        const uint64_t lowered = LowerAscii(Word(bytes + k));
+        std::memcpy(to + k, &lowered, 8);
+      }
+      for (; k < ascii; ++k) to[k] = kAsciiLower[bytes[k]];
       i = ascii;
       continue;
     }
