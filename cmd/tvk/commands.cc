@@ -118,7 +118,7 @@ void CopyToDay(const CommandContext& c) {
   // A failed write leaves the copy in memory; the status line says why it is not on disk.
   (void)c.todos.CopyToDay(task->ID);
   // The row after the task, wherever a merge with another program's version put it.
-  const std::optional<int> row = main.RowOf(c.todos.List(Side::Main), task->ID);
+  const std::optional<int> row = main.RowOf(task->ID);
   if (row && *row + 1 < main.RowCount()) main.Select(*row + 1);
 }
 
@@ -141,7 +141,7 @@ void SelectNew(UI& ui, const tovik::Todos& todos, Side side, int64_t id) {
   if (id < 0) return;  // a blank text added nothing
   ui.Reveal(side, id);
   if (std::optional<int64_t> twin = todos.TwinOf(side, id)) {
-    (void)ui.pane(tovik::Other(side)).SelectTask(todos.List(tovik::Other(side)), *twin);
+    (void)ui.pane(tovik::Other(side)).SelectTask(*twin);
   }
 }
 

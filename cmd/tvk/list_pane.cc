@@ -73,9 +73,10 @@ std::optional<int64_t> ListPane::ShownSelectedID() const {
   return task->ID;
 }
 
-std::optional<int> ListPane::RowOf(const tasks::TodoTaskList& list, int64_t id) const {
-  const int64_t position = list.IndexOf(id);
-  if (position < 0 || !shown_) return std::nullopt;
+std::optional<int> ListPane::RowOf(int64_t id) const {
+  if (!shown_) return std::nullopt;
+  const int64_t position = shown_->data.IndexOf(id);
+  if (position < 0) return std::nullopt;
   return shown_->RowOf(size_t(position));
 }
 
@@ -83,8 +84,8 @@ void ListPane::Select(int row) {
   table_->Select(row, table_->GetSelection().column);
 }
 
-bool ListPane::SelectTask(const tasks::TodoTaskList& list, int64_t id) {
-  const std::optional<int> row = RowOf(list, id);
+bool ListPane::SelectTask(int64_t id) {
+  const std::optional<int> row = RowOf(id);
   if (row) Select(*row);
   return row.has_value();
 }

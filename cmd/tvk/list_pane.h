@@ -55,13 +55,13 @@ class ListPane {
   }
   // The ID of the task the selected row shows on screen (the list as last shown), if any.
   std::optional<int64_t> ShownSelectedID() const;
-  // The row that shows the task with this ID, when the list holds it and the view shows it.
-  std::optional<int> RowOf(const tasks::TodoTaskList& list, int64_t id) const;
+  // The row that shows the task with this ID on screen (the list as last shown), if any: a
+  // pane not yet shown the list as it is now still finds its rows right.
+  std::optional<int> RowOf(int64_t id) const;
   // Selects a row (same column); the selection handler runs, which mirrors it to the twin.
   void Select(int row);
-  // Selects the task with this ID, when the list holds it and the view shows it; gives
-  // whether it did.
-  bool SelectTask(const tasks::TodoTaskList& list, int64_t id);
+  // Selects the row that shows the task with this ID, if any; gives whether it did.
+  bool SelectTask(int64_t id);
   // Runs whenever the selected row changes.
   void OnSelect(std::function<void(int row)> handler);
 

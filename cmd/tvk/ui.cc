@@ -149,7 +149,7 @@ void UI::Mirror(Side side, int row) {
 }
 
 void UI::MirrorRow(Side side, int row) {
-  tasks::TodoTaskPtr task = pane(side).TaskAt(todos_.List(side), row);
+  tasks::TodoTaskPtr task = pane(side).ShownTask(row);
   if (!task) return;
   std::optional<int64_t> twin = todos_.TwinOf(side, task->ID);
   if (!twin) return;
@@ -159,7 +159,7 @@ void UI::MirrorRow(Side side, int row) {
     pane(other).Select(-1);
     return;
   }
-  (void)pane(other).SelectTask(todos_.List(other), *twin);
+  (void)pane(other).SelectTask(*twin);
 }
 
 void UI::Refresh(Side side) {
@@ -170,7 +170,7 @@ void UI::Refresh(Side side) {
   // The selection stays on its task wherever the list moved it (another program's lines
   // merged in above it); a task that has gone leaves the row where it was.
   if (!selected) return;
-  if (std::optional<int> row = p.RowOf(list, *selected); row && *row != p.SelectedRow()) {
+  if (std::optional<int> row = p.RowOf(*selected); row && *row != p.SelectedRow()) {
     p.Select(*row);
   }
 }
@@ -178,11 +178,11 @@ void UI::Refresh(Side side) {
 void UI::Reveal(Side side, int64_t id) {
   ListPane& p = pane(side);
   const tasks::TodoTaskList& list = todos_.List(side);
-  if (p.SelectTask(list, id) || list.IndexOf(id) < 0) return;
+  if (p.SelectTask(id) || list.IndexOf(id) < 0) return;
   p.view().Keep(id);
   p.Show(list, &today_);
   NoticeKept(side, id);
-  p.SelectTask(list, id);
+  p.SelectTask(id);
 }
 
 void UI::NoticeKept(Side side, int64_t id) {
@@ -200,7 +200,7 @@ void UI::ChangeView(Side side, const std::function<void(ListView&)>& change) {
   const std::optional<size_t> position = p.Position(p.SelectedRow());
   change(p.view());
   p.Show(list, &today_);
-  std::optional<int> row = selected ? p.RowOf(list, *selected) : std::nullopt;
+  std::optional<int> row = selected ? p.RowOf(*selected) : std::nullopt;
   if (!row) row = std::min(position ? p.RowFrom(*position) : 0, std::max(0, p.RowCount() - 1));
   p.Select(*row);
   if (p.ShownSelectedID() != selected) MirrorRow(side, *row);
