@@ -123,6 +123,25 @@ TEST_F(ViewTest, ASelectionDoesNotMirrorToATwinTheOtherPaneLeavesOut) {
   EXPECT_EQ(SelectedDayTask(), "c");
 }
 
+TEST_F(ViewTest, BothListsReadAgainKeepBothSelectionsOnTheirTwins) {
+  Start("a @x\nb\nc @x\n", "a @x\nc @x\n");
+  Keys("f");
+  Type("@x");
+  Keys("<ret><tab>j");
+  ASSERT_EQ(SelectedDayTask(), "c");
+  ASSERT_EQ(SelectedMainTask(), "c");
+  // Another program puts tasks above c in both lists; the day pane, shown first, mirrors
+  // its selection into the main pane before that pane is shown its new list.
+  Pass(2s);
+  WriteFile(dayPath_ + ".new", "z @x\na @x\nc @x\n");
+  ASSERT_EQ(std::rename((dayPath_ + ".new").c_str(), dayPath_.c_str()), 0);
+  Outside("y @x\nz @x\na @x\nb\nc @x\n");
+  Tick();
+  ASSERT_NE(RowOf("y"), -1);
+  EXPECT_EQ(SelectedDayTask(), "c");
+  EXPECT_EQ(SelectedMainTask(), "c");
+}
+
 TEST_F(ViewTest, EachPaneHasItsOwnFilter) {
   Start("a @x\nb\n", "a @x\nb\n");
   Keys("f");
