@@ -30,6 +30,7 @@ ListView::Rows ListView::Of(const tasks::TodoTaskList& list, tasks::Date today,
   for (size_t i = 0; i < list.size(); ++i) {
     const tasks::TodoTask& task = *list[i];
     const bool matches = !filter_ || filter_->Matches(task);
+    // Done or waiting: H hides it.
     const bool resting = matches && hiding_ && (task.Completed || tovik::Waiting(task, today));
     bool shown = matches && !resting;
     if (!shown && !kept_.empty() && kept_.contains(task.ID)) shown = true;
