@@ -25,6 +25,8 @@ void RegisterMergeBenchmarks(const BenchData& data);
 std::optional<int> RunChildMeasurement(int argc, char** argv);
 void RegisterScreenBenchmarks(const BenchData& data);
 void RegisterSearchBenchmarks(const BenchData& data);
+// The pane shown through a filter; its floor is the search floor.
+void RegisterFilterBenchmarks(const BenchData& data);
 // Starts the real program in a pseudo-terminal; `program` is the path of tvk.
 void RegisterProcessBenchmarks(const BenchData& data, const std::string& program);
 

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   tvk::bench::RegisterMergeBenchmarks(data);
   tvk::bench::RegisterScreenBenchmarks(data);
   tvk::bench::RegisterSearchBenchmarks(data);
+  tvk::bench::RegisterFilterBenchmarks(data);
   tvk::bench::RegisterProcessBenchmarks(data, TVK_BINARY);
 
   tvk::bench::Figures figures;

@@ -149,6 +149,22 @@ std::string ResultsTable(const Figures& figures, const BenchData& data) {
                     Times(Ratio(search, floor)), targeted ? "≤ 2×" : "",
                     targeted ? Met(Ratio(search, floor), 2) : ""});
   }
+  for (size_t tasks : {kLargeList, kHugeList}) {
+    auto filter = cpu(Named("filter_none", tasks));
+    auto floor = cpu(Named("floor_search", tasks));
+    const bool targeted = tasks == kHugeList;
+    rows.push_back({"filter (f) for a word no task holds: the pane shown", Count(tasks), "cpu",
+                    Seconds(filter), "ASCII lower-case + memmem per line", Seconds(floor),
+                    Times(Ratio(filter, floor)), targeted ? "≤ 2×" : "",
+                    targeted ? Met(Ratio(filter, floor), 2) : ""});
+  }
+  for (size_t tasks : {kLargeList, kHugeList}) {
+    auto filter = cpu(Named("filter_mixed", tasks));
+    auto floor = cpu(Named("floor_search", tasks));
+    rows.push_back({"filter (f) @phone -+Taxes call, with H: the pane shown", Count(tasks), "cpu",
+                    Seconds(filter), "ASCII lower-case + memmem per line", Seconds(floor),
+                    Times(Ratio(filter, floor)), "", ""});
+  }
   for (size_t tasks : kSizes) {
     auto draw = cpu(Named("draw", tasks));
     auto small = cpu(Named("draw", kSmallList));

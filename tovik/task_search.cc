@@ -1,112 +1,23 @@
 #include "tovik/task_search.h"
 
-#include <utf8proc.h>
-
-#include <array>
-#include <cstdint>
 #include <cstring>
 
-#include "tasks/line_format.h"
+#include "tovik/case_fold.h"
 
 namespace tovik {
-namespace {
-
-constexpr std::array<char, 128> MakeAsciiLower() {
-  std::array<char, 128> lower{};
-  for (int c = 0; c < 128; ++c) lower[size_t(c)] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return lower;
-}
-constexpr std::array<char, 128> kAsciiLower = MakeAsciiLower();
-
-// Appends the case folding of one code point (the Unicode full folding: ß becomes ss).
-void FoldCodePoint(utf8proc_int32_t codePoint, std::string& out) {
-  std::array<utf8proc_int32_t, 8> folded;
-  utf8proc_int32_t boundary = 0;
-  const utf8proc_ssize_t count =
-      utf8proc_decompose_char(codePoint, folded.data(), utf8proc_ssize_t(folded.size()),
-                              utf8proc_option_t(UTF8PROC_CASEFOLD), &boundary);
-  std::array<utf8proc_uint8_t, 4> bytes;
-  if (count < 0 || size_t(count) > folded.size()) {
-    out.append(reinterpret_cast<const char*>(bytes.data()),
-               size_t(utf8proc_encode_char(codePoint, bytes.data())));
-    return;
-  }
-  for (utf8proc_ssize_t i = 0; i < count; ++i) {
-    out.append(reinterpret_cast<const char*>(bytes.data()),
-               size_t(utf8proc_encode_char(folded[size_t(i)], bytes.data())));
-  }
-}
-
-// Folds the text into `out`, code point by code point: ASCII by the table (most lines hold
-// nothing else), the rest the Unicode way. Bytes that are not UTF-8 stay as they are. Each
-// code point is folded on its own, with no normalisation, so that a search costs a pass over
-// the line's bytes rather than a copy of each line made by the library.
-void Fold(std::string_view text, std::string& out) {
-  out.clear();
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t ascii = i;
-    while (ascii < text.size() && bytes[ascii] < 128) ++ascii;
-    if (ascii > i) {
-      const size_t at = out.size();
-      out.resize(at + (ascii - i));
-      for (size_t k = i; k < ascii; ++k) out[at + (k - i)] = kAsciiLower[bytes[k]];
-      i = ascii;
-      continue;
-    }
-    utf8proc_int32_t codePoint = -1;
-    const utf8proc_ssize_t length =
-        utf8proc_iterate(bytes + i, utf8proc_ssize_t(text.size() - i), &codePoint);
-    if (length <= 0 || codePoint < 0) {
-      out += text[i];
-      ++i;
-      continue;
-    }
-    // Most letters beyond ASCII (lower-case ones, CJK, emoji) have no folding: their bytes
-    // stay as written.
-    if (utf8proc_get_property(codePoint)->casefold_seqindex == UINT16_MAX) {
-      out.append(text.substr(i, size_t(length)));
-    } else {
-      FoldCodePoint(codePoint, out);
-    }
-    i += size_t(length);
-  }
-}
-
-}  // namespace
 
 TaskSearch::TaskSearch(std::string_view text) {
-  ::tovik::Fold(text, needle_);
-}
-
-std::string_view TaskSearch::Fold(std::string_view line) {
-  ::tovik::Fold(line, folded_);
-  return folded_;
+  FoldCase(text, needle_);
 }
 
 bool TaskSearch::Matches(const tasks::TodoTask& task) {
   if (needle_.empty()) return true;
-  std::string_view line;
-  if (task.Pristine) {
-    line = task.ReadLine();
-  } else {
-    encoded_ = tasks::EncodeTaskLine(task);
-    line = encoded_;
-  }
-  const std::string_view folded = Fold(line);
+  const std::string_view folded = FoldedLine(task, encoded_, folded_);
   return memmem(folded.data(), folded.size(), needle_.data(), needle_.size()) != nullptr;
 }
 
 std::optional<TaskSearch::Found> TaskSearch::Next(const tasks::TodoTaskList& list, int64_t after) {
-  const size_t n = list.size();
-  if (n == 0) return std::nullopt;
-  const size_t start = after < 0 || size_t(after) >= n ? 0 : size_t(after) + 1;
-  for (size_t step = 0; step < n; ++step) {
-    const size_t i = (start + step) % n;
-    if (Matches(*list[i])) return Found{i, i < start};
-  }
-  return std::nullopt;
+  return Next(list.size(), after, [&list](size_t i) -> const tasks::TodoTask& { return *list[i]; });
 }
 
 }  // namespace tovik

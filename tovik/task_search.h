@@ -11,8 +11,7 @@
 namespace tovik {
 
 // Looks for a text in tasks' lines as they are written to the file (description, priority,
-// dates, contexts, projects, tags), ignoring case: both sides are case-folded the Unicode way
-// (utf8proc), code point by code point, ASCII by a table, which is all most lines hold.
+// dates, contexts, projects, tags), ignoring case (see FoldCase).
 class TaskSearch {
  public:
   explicit TaskSearch(std::string_view text);
@@ -28,10 +27,19 @@ class TaskSearch {
   // The first task after position `after` (-1: from the start) that matches, going on from
   // the start after the last; `after` itself comes last.
   std::optional<Found> Next(const tasks::TodoTaskList& list, int64_t after);
+  // The same over `count` tasks given by `taskAt(i)` (the rows a pane shows).
+  template <typename TaskAt>
+  std::optional<Found> Next(size_t count, int64_t after, TaskAt&& taskAt) {
+    if (count == 0) return std::nullopt;
+    const size_t start = after < 0 || size_t(after) >= count ? 0 : size_t(after) + 1;
+    for (size_t step = 0; step < count; ++step) {
+      const size_t i = (start + step) % count;
+      if (Matches(taskAt(i))) return Found{i, i < start};
+    }
+    return std::nullopt;
+  }
 
  private:
-  // The folded form of a line, in `folded_`.
-  std::string_view Fold(std::string_view line);
 
   std::string needle_;
   std::string folded_;   // scratch: the line being looked at, folded

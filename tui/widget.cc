@@ -13,13 +13,18 @@ void Widget::Draw(Painter& p) {
     box.Border(rect_, bs, focusBorder_ && HasFocus() ? BorderLines::Double : BorderLines::Single);
     if (!title_.empty() && rect_.width > 2) {
       int room = rect_.width - 2;
-      int w = std::min(DisplayWidth(title_), room);
+      const std::string* title = &title_;
+      for (const std::string& shorter : shorterTitles_) {
+        if (DisplayWidth(*title) <= room) break;
+        title = &shorter;
+      }
+      int w = std::min(DisplayWidth(*title), room);
       int x = rect_.x + 1;
       if (titleAlign_ == Align::Center) x += (room - w) / 2;
       if (titleAlign_ == Align::Right) x += room - w;
       Style ts = titleStyle_;
       if (ts.bg.isDefault()) ts.bg = bs.bg;
-      box.Text(x, rect_.y, title_, ts, room);
+      box.Text(x, rect_.y, *title, ts, room);
     }
   }
   if (border_ && !footer_.empty() && rect_.width > 2 && rect_.height > 1) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tui/event.h"
 #include "tui/geometry.h"
@@ -48,7 +49,16 @@ class Widget {
 
   void SetBorder(bool on) { border_ = on; }
   bool border() const { return border_; }
-  void SetTitle(std::string title) { title_ = std::move(title); }
+  void SetTitle(std::string title) {
+    title_ = std::move(title);
+    shorterTitles_.clear();
+  }
+  // A title with shorter forms of it, widest first: the border shows the first that fits
+  // (the last one cut when none does), so that a narrow border keeps what matters most.
+  void SetTitle(std::string title, std::vector<std::string> shorter) {
+    title_ = std::move(title);
+    shorterTitles_ = std::move(shorter);
+  }
   const std::string& title() const { return title_; }
   void SetTitleAlign(Align a) { titleAlign_ = a; }
   // A line of text over the bottom border, from its left end (a status or error line);
@@ -114,6 +124,7 @@ class Widget {
   bool border_ = false;
   bool focusBorder_ = false;
   std::string title_;
+  std::vector<std::string> shorterTitles_;
   Align titleAlign_ = Align::Left;
   std::string footer_;
   Style footerStyle_;

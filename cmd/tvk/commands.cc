@@ -110,7 +110,7 @@ void Delete(const CommandContext& c) {
 }
 
 // Space: the main pane's selected task goes to the day list, whichever pane has the focus,
-// and the main pane's selection moves down a row.
+// and the main pane's selection moves down a row (the next row shown).
 void CopyToDay(const CommandContext& c) {
   ListPane& main = c.ui.pane(Side::Main);
   tasks::TodoTaskPtr task = Selected(c, Side::Main);
@@ -122,27 +122,30 @@ void CopyToDay(const CommandContext& c) {
     (void)c.todos.CopyToDay(task->ID);
   }
   // The row after the task, wherever a merge with another program's version put it.
-  const int64_t row = c.todos.List(Side::Main).IndexOf(task->ID);
-  if (row >= 0 && size_t(row) + 1 < c.todos.List(Side::Main).size()) main.Select(int(row) + 1);
+  const std::optional<int> row = main.RowOf(task->ID);
+  if (row && *row + 1 < main.RowCount()) main.Select(*row + 1);
 }
 
-// J and K: the task changes places with its neighbour, and the selection goes with it.
+// J and K: the task changes places with its neighbour among the tasks shown, and the
+// selection goes with it; the lines the pane's view leaves out stay where they were.
 void MoveTask(const CommandContext& c, int by) {
   ListPane& pane = c.ui.pane(c.side);
   const int row = pane.SelectedRow();
-  const int rows = int(c.todos.List(c.side).size());
-  if (row < 0 || row >= rows || row + by < 0 || row + by >= rows) return;
+  const std::optional<size_t> from = pane.Position(row);
+  const std::optional<size_t> to = pane.Position(row + by);
+  if (!from || !to) return;
   // The store puts the selection on the task at its new place.
-  (void)c.todos.Swap(c.side, size_t(row + by), size_t(row));
+  (void)c.todos.Swap(c.side, *to, *from);
 }
 
 // The task just added is where the user looks next: selected, and scrolled to, in its pane
-// and its twin in the other (the prompt holds the focus, so no selection mirrors itself).
+// (shown there even when the pane's view would leave it out) and its twin in the other (the
+// prompt holds the focus, so no selection mirrors itself).
 void SelectNew(UI& ui, const tovik::Todos& todos, Side side, int64_t id) {
   if (id < 0) return;  // a blank text added nothing
-  ui.pane(side).SelectTask(todos.List(side), id);
+  ui.Reveal(side, id);
   if (std::optional<int64_t> twin = todos.TwinOf(side, id)) {
-    ui.pane(tovik::Other(side)).SelectTask(todos.List(tovik::Other(side)), *twin);
+    (void)ui.pane(tovik::Other(side)).SelectTask(*twin);
   }
 }
 
@@ -220,20 +223,21 @@ void SetDueDate(const CommandContext& c) {
   });
 }
 
-// /: the next task whose line holds the text, from the row after the selected one on, round
-// to the first; the twin's selection follows as for any move.
+// /: the next task shown whose line holds the text, from the row after the selected one on,
+// round to the first; the twin's selection follows as for any move.
 void Search(const CommandContext& c) {
   Prompt::Options options;
   options.title = " Search ";
   options.initial = c.ui.searchText();
   options.selectAll = true;
-  c.ui.prompt().Open(std::move(options), [&ui = c.ui, &todos = c.todos,
-                                          side = c.side](const std::string& text) {
+  c.ui.prompt().Open(std::move(options), [&ui = c.ui, side = c.side](const std::string& text) {
     if (text.empty()) return std::optional<std::string>();
     ui.searchText() = text;
     tovik::TaskSearch search(text);
-    const tasks::TodoTaskList& list = todos.List(side);
-    std::optional<tovik::TaskSearch::Found> found = search.Next(list, ui.pane(side).SelectedRow());
+    const ListPane& pane = ui.pane(side);
+    std::optional<tovik::TaskSearch::Found> found =
+        search.Next(size_t(pane.RowCount()), pane.SelectedRow(),
+                    [&pane](size_t row) -> const TodoTask& { return *pane.ShownTask(int(row)); });
     if (!found) {
       ui.Notice("no task matches '" + tasks::EscapeControls(text) + "'");
       return std::optional<std::string>();
@@ -263,6 +267,23 @@ void LaterDay(const CommandContext& c) {
   }
   std::optional<tasks::Date> date = c.todos.DayListAfter(shown);
   c.ui.ShowDay(date && *date < today ? *date : today);
+}
+
+// f: the pane shows only the tasks that match every word; an empty text shows them all.
+void Filter(const CommandContext& c) {
+  Prompt::Options options;
+  options.title = " Filter ";
+  options.initial = c.ui.pane(c.side).view().filterText();
+  options.selectAll = true;
+  c.ui.prompt().Open(std::move(options), [&ui = c.ui, side = c.side](const std::string& text) {
+    ui.ChangeView(side, [&text](ListView& view) { view.SetFilter(text); });
+    return std::optional<std::string>();
+  });
+}
+
+// H: completed tasks and those that wait (t: after today) leave the pane, or come back.
+void ToggleHidden(const CommandContext& c) {
+  c.ui.ChangeView(c.side, [](ListView& view) { view.SetHiding(!view.hiding()); });
 }
 
 std::vector<Command> MakeCommands() {
@@ -458,6 +479,21 @@ std::vector<Command> MakeCommands() {
        "copy the open tasks of the latest earlier day list that has any to the day list shown",
        Scope::Panes,
        [](const CommandContext& c) { (void)c.todos.BringForward(); }},
+      {{Char('f')},
+       "f",
+       "Filter list",
+       "`f`",
+       "filter the pane: every word must match; @context, +project, -word leaves out; "
+       "empty: all",
+       Scope::Panes,
+       Filter},
+      {{Char('H')},
+       "H",
+       "Hide/show done, waiting",
+       "`H`",
+       "hide completed tasks and those waiting (`t:` after today), or show them again",
+       Scope::Panes,
+       ToggleHidden},
       {{Char('u')},
        "u",
        "Undo",

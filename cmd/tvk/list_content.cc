@@ -1,6 +1,8 @@
 #include "cmd/tvk/list_content.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -35,22 +37,41 @@ tui::Color PriorityColor(std::string_view priority) {
 }  // namespace
 
 ListContent::ListContent(tasks::TodoTaskList list, const tasks::Date* today,
-                         const tovik::LinkMap* planned)
-    : data(std::move(list)), today_(today) {
+                         const tovik::LinkMap* planned,
+                         std::optional<std::vector<size_t>> positions)
+    : data(std::move(list)), today_(today), positions_(std::move(positions)) {
   if (planned != nullptr && !planned->empty()) planned_ = planned;
-  for (const tasks::TodoTaskPtr& task : data) {
-    if (!task->DueDate.empty()) {
+  // The due date column is there when a row shown has a date to put in it.
+  for (int row = 0; row < GetRowCount(); ++row) {
+    if (!data[*Position(row)]->DueDate.empty()) {
       hasDueDates_ = true;
       break;
     }
   }
 }
 
+std::optional<size_t> ListContent::Position(int row) const {
+  if (row < 0 || row >= GetRowCount()) return std::nullopt;
+  return positions_ ? (*positions_)[size_t(row)] : size_t(row);
+}
+
+int ListContent::RowFrom(size_t position) const {
+  if (!positions_) return int(std::min(position, data.size()));
+  return int(std::lower_bound(positions_->begin(), positions_->end(), position) -
+             positions_->begin());
+}
+
+std::optional<int> ListContent::RowOf(size_t position) const {
+  const int row = RowFrom(position);
+  if (Position(row) != position) return std::nullopt;
+  return row;
+}
+
 std::optional<tui::TableCell> ListContent::GetCell(int row, int column) const {
   if (row < 0 || row >= GetRowCount() || column < 0 || column >= GetColumnCount()) {
     return std::nullopt;
   }
-  const tasks::TodoTask& task = *data[size_t(row)];
+  const tasks::TodoTask& task = *data[*Position(row)];
   tui::TableCell cell;
   if (planned_) {
     if (column == 0) {

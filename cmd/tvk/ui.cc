@@ -1,10 +1,12 @@
 #include "cmd/tvk/ui.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
 #include "cmd/tvk/commands.h"
 #include "cmd/tvk/day_title.h"
+#include "tasks/quote_bytes.h"
 #include "tovik/local_date.h"
 #include "tui/flex.h"
 #include "tui/key_names.h"
@@ -61,8 +63,7 @@ UI::UI(std::unique_ptr<tui::Screen> screen, tovik::Todos& todos, Clock clock)
     pane(side).widget()->SetInputCapture(PaneKeys(*this, side));
     pane(side).OnSelect([this, side](int row) { Mirror(side, row); });
   }
-  dayPane_.Show(todos_.List(Side::Day), &today_);
-  ShowMain();
+  for (Side side : {Side::Day, Side::Main}) pane(side).Show(todos_.List(side), &today_, Planned(side));
   shownDay_ = todos_.DayDate();
   followsToday_ = shownDay_ == today_;
   ShowDayTitle();
@@ -158,12 +159,66 @@ void UI::HideHelp() {
 
 void UI::Mirror(Side side, int row) {
   if (!pane(side).widget()->HasFocus()) return;
-  const tasks::TodoTaskList& own = todos_.List(side);
-  if (row < 0 || size_t(row) >= own.size()) return;
-  std::optional<int64_t> twin = todos_.TwinOf(side, own[size_t(row)]->ID);
+  MirrorRow(side, row);
+}
+
+void UI::MirrorRow(Side side, int row) {
+  tasks::TodoTaskPtr task = pane(side).ShownTask(row);
+  if (!task) return;
+  std::optional<int64_t> twin = todos_.TwinOf(side, task->ID);
   if (!twin) return;
+  const Side other = tovik::Other(side);
   // A twin that is linked but not found shows the other pane's first task as selected.
-  pane(tovik::Other(side)).Select(int(todos_.List(tovik::Other(side)).IndexOf(*twin)));
+  if (todos_.List(other).IndexOf(*twin) < 0) {
+    pane(other).Select(-1);
+    return;
+  }
+  (void)pane(other).SelectTask(*twin);
+}
+
+void UI::Refresh(Side side) {
+  ListPane& p = pane(side);
+  const tasks::TodoTaskList& list = todos_.List(side);
+  const std::optional<int64_t> selected = p.ShownSelectedID();
+  if (p.Show(list, &today_, Planned(side), selected)) NoticeKept(side, *selected);
+  // The selection stays on its task wherever the list moved it (another program's lines
+  // merged in above it); a task that has gone leaves the row where it was.
+  if (!selected) return;
+  if (std::optional<int> row = p.RowOf(*selected); row && *row != p.SelectedRow()) {
+    p.Select(*row);
+  }
+}
+
+void UI::Reveal(Side side, int64_t id) {
+  ListPane& p = pane(side);
+  const tasks::TodoTaskList& list = todos_.List(side);
+  if (p.SelectTask(id) || list.IndexOf(id) < 0) return;
+  p.view().Keep(id);
+  p.Show(list, &today_, Planned(side));
+  NoticeKept(side, id);
+  p.SelectTask(id);
+}
+
+void UI::NoticeKept(Side side, int64_t id) {
+  tasks::TodoTaskPtr task = todos_.List(side).Find(id);
+  if (!task) return;
+  std::optional<std::string> why = pane(side).view().LeftOutBecause(*task, today_);
+  if (!why) return;
+  Notice("'" + tasks::EscapeControls(task->Todo) + "' " + *why + ": shown until the next f or H");
+}
+
+void UI::ChangeView(Side side, const std::function<void(ListView&)>& change) {
+  ListPane& p = pane(side);
+  const tasks::TodoTaskList& list = todos_.List(side);
+  const std::optional<int64_t> selected = p.ShownSelectedID();
+  const std::optional<size_t> position = p.Position(p.SelectedRow());
+  change(p.view());
+  p.Show(list, &today_, Planned(side));
+  std::optional<int> row = selected ? p.RowOf(*selected) : std::nullopt;
+  if (!row) row = std::min(position ? p.RowFrom(*position) : 0, std::max(0, p.RowCount() - 1));
+  p.Select(*row);
+  if (p.ShownSelectedID() != selected) MirrorRow(side, *row);
+  changedSinceTick_ = true;
 }
 
 void UI::ShowDay(tasks::Date date) {
@@ -175,8 +230,8 @@ void UI::ShowDayTitle() {
   dayPane_.SetTitle(DayTitle(shownDay_, today_));
 }
 
-void UI::ShowMain() {
-  mainPane_.Show(todos_.List(Side::Main), &today_, &todos_.Links(Side::Main));
+const tovik::LinkMap* UI::Planned(Side side) const {
+  return side == Side::Main ? &todos_.Links(Side::Main) : nullptr;
 }
 
 void UI::StoreChanged(const tovik::StoreChange& change) {
@@ -186,25 +241,14 @@ void UI::StoreChanged(const tovik::StoreChange& change) {
     // Another date's list: its first task is selected, as at start.
     shownDay_ = todos_.DayDate();
     ShowDayTitle();
-    dayPane_.Show(todos_.List(Side::Day), &today_);
+    dayPane_.Show(todos_.List(Side::Day), &today_, Planned(Side::Day));
     dayPane_.widget()->Select(0, dayPane_.widget()->GetSelection().column);
   }
   for (Side side : {Side::Day, Side::Main}) {
     // The main pane marks the tasks planned on the day list: a change of it shows there too.
-    if (!change.Changed(side) && !(side == Side::Main && change.Changed(Side::Day))) continue;
-    if (side == Side::Main) {
-      ShowMain();
-    } else {
-      dayPane_.Show(todos_.List(side), &today_);
-    }
-    // The selection stays on its task wherever the list moved it (another program's lines
-    // merged in above it); a task that has gone leaves the row where it was.
-    const int64_t row = before[int(side)] ? todos_.List(side).IndexOf(*before[int(side)]) : -1;
-    if (row >= 0 && row != pane(side).SelectedRow()) pane(side).Select(int(row));
+    if (change.Changed(side) || (side == Side::Main && change.Changed(Side::Day))) Refresh(side);
   }
-  if (change.select) {
-    pane(change.select->side).SelectTask(todos_.List(change.select->side), change.select->id);
-  }
+  if (change.select) Reveal(change.select->side, change.select->id);
   // The focused pane's row may now show another task (the one after a deleted task) without
   // its number changing: that task's twin is shown selected all the same.
   for (Side side : {Side::Day, Side::Main}) {
@@ -219,9 +263,9 @@ bool UI::Tick() {
   const tasks::Date today = tovik::LocalDate(clock_.wall());
   const bool newDay = today != today_;
   today_ = today;
+  // Due dates turn overdue, and tasks that waited for today come into view.
   if (newDay) {
-    dayPane_.Show(todos_.List(Side::Day), &today_);
-    ShowMain();
+    for (Side side : {Side::Day, Side::Main}) Refresh(side);
     ShowDayTitle();
   }
   // A save that waited for another program's lock goes through as soon as it can.

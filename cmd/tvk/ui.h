@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,13 @@ class UI {
   // Shows the day list of another date in the day pane (see tovik::Todos::ShowDay); the
   // title says which. A pane that shows today's list follows the date over midnight.
   void ShowDay(tasks::Date date);
+  // Changes what the pane leaves out (its filter, H) and shows the list anew: the selection
+  // stays on its task when it is still shown, else goes to the next task shown (or the
+  // last), and the twin's selection follows.
+  void ChangeView(tovik::Side side, const std::function<void(ListView&)>& change);
+  // Selects the task in its pane, shown there even when the pane's view would leave it out
+  // (a task the user just added): the user sees what the command did.
+  void Reveal(tovik::Side side, int64_t id);
 
   // Looks at both list files and shows another program's changes. A key acts on the screen
   // the user saw when typing it, so another program's version is taken only when the
@@ -87,13 +95,20 @@ class UI {
   // Past midnight a day pane that showed today's list moves to the new day's, tried with each
   // look at the files (a lock that another program holds is tried again at the next).
   void FollowToday();
-  // The day pane's title and the main pane's marks of planned tasks, after the day list
-  // shown or today changed.
+  // The day pane's title, after the day list shown or today changed.
   void ShowDayTitle();
-  void ShowMain();
+  // The links that mark the planned tasks of the side's pane: the main pane's only.
+  const tovik::LinkMap* Planned(tovik::Side side) const;
   // Selecting a task selects its twin in the other pane, when the pane has the focus (so a
   // selection made by mirroring does not mirror back).
   void Mirror(tovik::Side side, int row);
+  // Selects the twin of the task on the row, if the other pane shows it: a twin that pane's
+  // view leaves out is not selected, and its selection stays where it was.
+  void MirrorRow(tovik::Side side, int row);
+  // Shows the pane's list as it is now; the selection stays on its task wherever the list
+  // moved it, and in view when the task no longer matches the view (a notice says why).
+  void Refresh(tovik::Side side);
+  void NoticeKept(tovik::Side side, int64_t id);
 
   std::unique_ptr<tui::Application> app_;  // owns the screen and the widget tree
   tovik::Todos& todos_;

@@ -68,9 +68,9 @@ TEST_F(ResizeStorm, WhileTheHelpIsOpen) {
   EXPECT_EQ(CellAt(10, 2).text, "┌") << term_->ScreenText();
   EXPECT_EQ(CellAt(89, 31).text, "┘") << term_->ScreenText();
   EXPECT_NE(Row(2).find(" Help "), std::string::npos) << term_->ScreenText();
-  // Its last line shown; the rest of the keys are a scroll away.
-  EXPECT_NE(Row(30).find("b            Bring tasks forward"), std::string::npos)
-      << term_->ScreenText();
+  // The bindings are taller than the box: the last one is at the bottom once scrolled to.
+  Keys("G");
+  EXPECT_NE(Row(30).find("Escape,q     Close help"), std::string::npos) << term_->ScreenText();
 
   Keys("<esc>");
   EXPECT_EQ(term_->Find("Bindings"), std::nullopt) << term_->ScreenText();

@@ -72,5 +72,20 @@ TEST(WidgetTest, TheFocusedWidgetDrawsItsBorderWithDoubleLines) {
   EXPECT_EQ(t.Draw()[0], "┌──────┐");
 }
 
+TEST(WidgetTest, ANarrowBorderShowsTheWidestShorterTitleThatFits) {
+  struct Case {
+    int width;
+    const char* top;
+  };
+  for (const Case& c : {Case{16, "┌ Main · 2 of 4┐"}, Case{12, "┌ 2 of 4 ──┐"},
+                        Case{9, "┌ 2 of 4┐"}, Case{7, "┌ 2 of┐"}, Case{22, "┌ Main · @x · 2 of 4 ┐"}}) {
+    AppOnMemoryScreen t(c.width, 2);
+    Widget* box = t.SetRoot(std::make_unique<Widget>());
+    box->SetBorder(true);
+    box->SetTitle(" Main · @x · 2 of 4 ", {" Main · 2 of 4", " 2 of 4 "});
+    EXPECT_EQ(t.Draw()[0], c.top) << "width " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace tui

@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"<c-j>", Scope::Panes, nullptr}, KeyCase{"<down>", Scope::Panes, "Next task"},
         KeyCase{"<s-down>", Scope::Panes, nullptr}, KeyCase{"<c-down>", Scope::Panes, nullptr},
         KeyCase{"<home>", Scope::Panes, "First task"}, KeyCase{"<a-g>", Scope::Panes, nullptr},
-        KeyCase{"<c-f>", Scope::Panes, "Page down"}, KeyCase{"f", Scope::Panes, nullptr},
+        KeyCase{"<c-f>", Scope::Panes, "Page down"}, KeyCase{"f", Scope::Panes, "Filter list"},
         KeyCase{"<a-f>", Scope::Panes, nullptr}, KeyCase{"<c-b>", Scope::Panes, "Page up"},
         KeyCase{"l", Scope::Panes, "Scroll right"}, KeyCase{"<c-l>", Scope::Panes, nullptr},
         KeyCase{"r", Scope::Panes, "Redo"}, KeyCase{"<c-r>", Scope::Panes, "Redo"},

@@ -250,9 +250,8 @@ TEST_F(ScreenTest, HelpOpensOverThePanesAndEscapeGivesFocusToMainPane) {
   int b = Find(1, "Bindings");
   EXPECT_TRUE(tui::Has(CellAt(b, 1).style.attrs, tui::Attr::Bold));
   EXPECT_NE(Row(2).find("e,Enter      Edit task"), std::string::npos);
-  EXPECT_NE(Row(28).find("b            Bring tasks forward"), std::string::npos);
   EXPECT_NE(Row(2).find("Keys are the same for both"), std::string::npos);
-  // The rest is a scroll away.
+  // The bindings are taller than the box: the last one comes into view at the end.
   Keys("G");
   EXPECT_NE(Row(28).find("Escape,q     Close help"), std::string::npos);
 
