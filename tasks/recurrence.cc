@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <utility>
 
 #include "tasks/byte_classes.h"
 #include "tasks/line_format.h"
@@ -48,18 +49,9 @@ bool IsWeekend(chrono::sys_days day) {
   return weekday == chrono::Saturday || weekday == chrono::Sunday;
 }
 
-// The value of the task's first rec: tag that reads.
-std::optional<Recurrence> RecurrenceOf(const TodoTask& task) {
-  for (const auto& [key, value] : task.AdditionalTags) {
-    if (key != "rec") continue;
-    if (std::optional<Recurrence> step = ReadRecurrence(value)) return step;
-  }
-  return std::nullopt;
-}
-
-// The first "t:<date>" word of the line's body given the new date, in place; the line as it
-// was when it has none.
-std::string WithThreshold(std::string_view line, Date threshold) {
+// The first word of the line's body that `pick` takes, and where it starts in the line.
+template <typename Pick>
+std::optional<std::pair<size_t, std::string_view>> FindWord(std::string_view line, Pick pick) {
   const std::string_view body = LineBody(line);
   const size_t bodyAt = line.size() - body.size();
   size_t at = 0;
@@ -68,15 +60,31 @@ std::string WithThreshold(std::string_view line, Date threshold) {
     size_t end = at;
     while (end < body.size() && !IsSpaceByte(body[end])) ++end;
     const std::string_view word = body.substr(at, end - at);
-    if (KindOfWord(word) == WordKind::Tag && TagKeyOf(word) == "t" &&
-        ReadFieldDate(word.substr(2))) {
-      std::string changed(line);
-      changed.replace(bodyAt + at + 2, word.size() - 2, FormatDate(threshold));
-      return changed;
-    }
+    if (!word.empty() && pick(word)) return std::pair{bodyAt + at, word};
     at = end;
   }
-  return std::string(line);
+  return std::nullopt;
+}
+
+// The first rec: word of the line that reads. Read from the words, not the tags: the
+// strict form "rec:+1w" is no tag to the format (a value starts with a word character).
+std::optional<Recurrence> RecurrenceOf(std::string_view line) {
+  auto rec = FindWord(line, [](std::string_view word) {
+    return word.starts_with("rec:") && ReadRecurrence(word.substr(4));
+  });
+  if (!rec) return std::nullopt;
+  return ReadRecurrence(rec->second.substr(4));
+}
+
+// The first "t:<date>" word of the line's body given the new date, in place; the line as it
+// was when it has none.
+std::string WithThreshold(std::string_view line, Date threshold) {
+  auto word = FindWord(line, [](std::string_view w) {
+    return KindOfWord(w) == WordKind::Tag && TagKeyOf(w) == "t" && ReadFieldDate(w.substr(2));
+  });
+  std::string changed(line);
+  if (word) changed.replace(word->first + 2, word->second.size() - 2, FormatDate(threshold));
+  return changed;
 }
 
 // The first t: tag whose value is a date.
@@ -134,13 +142,13 @@ std::optional<Date> StepDate(Date from, const Recurrence& step) {
 }
 
 std::optional<std::string> NextInstanceLine(const TodoTask& task, Date today) {
-  const std::optional<Recurrence> step = RecurrenceOf(task);
+  std::string line(TrimLine(TaskLine(task)));
+  const std::optional<Recurrence> step = RecurrenceOf(line);
   if (!step) return std::nullopt;
   const bool fromDue = step->strict && !task.DueDate.empty();
   const std::optional<Date> due = StepDate(fromDue ? task.DueDate : today, *step);
   if (!due) return std::nullopt;
 
-  std::string line(TrimLine(TaskLine(task)));
   if (const std::optional<Date> threshold = ThresholdOf(task)) {
     std::optional<Date> next;
     if (step->strict) {

@@ -31,7 +31,8 @@ std::optional<Date> StepDate(Date from, const Recurrence& step);
 
 // The line of the task that follows `task` once it is done: the task as it stood before it
 // was completed (its own line, read as the list holds it), and the day it is done. Nothing
-// when it has no rec: tag whose value reads, or when its dates would leave the calendar.
+// when no rec: word of its line reads (the first that does counts), or when its dates would
+// leave the calendar.
 //
 // The line keeps the task's words where they stand, and only its dates change:
 // - the due date becomes the step from today, or from the old due date when strict; a task

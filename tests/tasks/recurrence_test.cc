@@ -85,8 +85,11 @@ TEST(RecurrenceTest, StepsOverTheCalendar) {
   }
 }
 
+// The next instance of the task read from the line, as a list holds it (written as read).
 std::string Next(std::string_view line, Date today = kToday) {
-  std::optional<std::string> next = NextInstanceLine(DecodeTaskLine(line), today);
+  TodoTask task = DecodeTaskLine(line);
+  task.Pristine = true;
+  std::optional<std::string> next = NextInstanceLine(task, today);
   return next ? *next : "none";
 }
 
