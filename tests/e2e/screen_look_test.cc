@@ -107,6 +107,8 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
       "│main main│",
       "│   main 1│x            Toggle complete                                                  "
       "│main main│",
+      "│   main 1│A            Archive completed                                                "
+      "│main main│",
       "│   main 1│+            Increase priority                                                "
       "│main main│",
       "│   main 1│-            Lower priority, H: none                                          "
@@ -119,10 +121,8 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
       "│main main│",
       "│   main 1│h,?          Open help                                                        "
       "│main main│",
-      "│   main 1│Escape,q     Close help                                                       "
-      "│main main│",
       "│   main "
-      "2└──────────────────────────────────────────────────────────────────────────────┘main main│",
+      "2└ ↓ more ──────────────────────────────────────────────────────────────────────┘main main│",
       "│   main 21 main main                                                                     "
       "main main│",
       "│   main 22 main main                                                                     "

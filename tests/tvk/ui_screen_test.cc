@@ -250,8 +250,10 @@ TEST_F(ScreenTest, HelpOpensOverThePanesAndEscapeGivesFocusToMainPane) {
   int b = Find(1, "Bindings");
   EXPECT_TRUE(tui::Has(CellAt(b, 1).style.attrs, tui::Attr::Bold));
   EXPECT_NE(Row(2).find("e,Enter      Edit task"), std::string::npos);
-  EXPECT_NE(Row(28).find("Escape,q     Close help"), std::string::npos);
   EXPECT_NE(Row(2).find("Keys are the same for both"), std::string::npos);
+  // The bindings are more than the box holds: the last shows once the help scrolls to it.
+  Keys("G");
+  EXPECT_NE(Row(28).find("Escape,q     Close help"), std::string::npos);
 
   // Nothing runs while the help is shown.
   Keys("njk<tab>h?xD<c-q>");
