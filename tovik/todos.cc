@@ -715,7 +715,12 @@ Status Todos::holdLock() {
 Status Todos::Archive() {
   Command command(*this);
   const std::string doneName = tasks::EscapeControls(tasks::BaseName(donePath_));
-  auto notArchived = [&](const std::string& why) -> Status {
+  auto notArchived = [&](std::string why) -> Status {
+    // The file by the name the notice gives it, as the status line is narrow.
+    const std::string path = tasks::EscapeControls(donePath_);
+    for (size_t at; path != doneName && (at = why.find(path)) != std::string::npos;) {
+      why.replace(at, path.size(), doneName);
+    }
     report(StoreEvent::Kind::Refused, Side::Main, "not archived: " + why + "; nothing moved");
     return Error{why};
   };
