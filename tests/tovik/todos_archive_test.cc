@@ -125,6 +125,21 @@ TEST_F(ArchiveTest, UndoIsRefusedWhenAnotherProgramAddedToTheDoneFile) {
   EXPECT_THAT(events_.back(), HasSubstr("cannot undo archive 1 task to done.txt"));
 }
 
+TEST_F(ArchiveTest, ASaveOfTodoThatFailsTakesTheLinesOutOfTheDoneFileAgain) {
+  Seed("x a\nb\n", std::nullopt);
+  WriteFile(DonePath(), "x old\n");
+  Todos todos = Load();
+  // todo.txt cannot be replaced: the archive is taken back, the done file too.
+  todos.SetPath(Side::Main, JoinPath(dir_, "missing/todo.txt"));
+  EXPECT_FALSE(todos.Archive().ok());
+  EXPECT_EQ(Done(), "x old\n");
+  EXPECT_EQ(Main(), "x a\nb\n");
+  EXPECT_THAT(Texts(todos.List(Side::Main)), ElementsAre("a", "b"));
+  ASSERT_EQ(events_.size(), 1u);
+  EXPECT_THAT(events_[0], HasSubstr("nothing changed"));
+  EXPECT_FALSE(todos.Undo());
+}
+
 TEST_F(ArchiveTest, NothingToArchiveWritesNothing) {
   Seed("a\nb\n", std::nullopt);
   Todos todos = Load();
