@@ -155,8 +155,8 @@ std::string ResultsTable(const Figures& figures, const BenchData& data) {
     auto archive = real(Named("archive", tasks));
     auto floor = cpu(Named("floor_search", tasks));
     rows.push_back({"Archive: completed tasks (40%) to done.txt, todo.txt saved", Count(tasks),
-                    "real", Seconds(archive), "ASCII lower-case + memmem per line",
-                    Seconds(floor), Times(Ratio(archive, floor)), "", ""});
+                    "real", Seconds(archive), "ASCII lower-case + memmem per line", Seconds(floor),
+                    Times(Ratio(archive, floor)), "", ""});
   }
   for (size_t tasks : kSizes) {
     auto draw = cpu(Named("draw", tasks));

@@ -38,7 +38,8 @@ class OpenFile {
 // Opens the file for reading and writing, never blocking on a FIFO, and makes sure it is a
 // regular file; its size goes to `size`.
 Result<int> OpenRegular(const std::string& path, int flags, const FileOps& ops, off_t& size) {
-  const int fd = ops.open(path.c_str(), flags | O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+  const int fd =
+      ops.open(path.c_str(), flags | O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return Error{FileError("open", path, errno)};
   struct stat info {};
   if (ops.fstat(fd, &info) != 0) {

@@ -509,8 +509,8 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
   // day pane, its main twin is the one that recurs (the day list is that day's record).
   const int64_t mainIndex = side == Side::Main ? index : twinIndex;
   const TodoTask* mainAfter = side == Side::Main ? &changedTask
-                              : changedTwin     ? &*changedTwin
-                                                : nullptr;
+                              : changedTwin      ? &*changedTwin
+                                                 : nullptr;
   TodoTaskPtr next;
   if (mainIndex >= 0 && mainAfter && mainAfter->Completed &&
       !main_.tasks[size_t(mainIndex)]->Completed) {
@@ -765,8 +765,8 @@ Status Todos::Archive() {
   rebuildLinks();
   // A save that fails takes the archive back, the done file's lines too (see takeBack).
   if (Status saved = saveChanged(Side::Main); !saved) return saved;
-  report(StoreEvent::Kind::Notice, Side::Main, "archived " + TaskCount(done.size()) + " to " +
-                                                   doneName);
+  report(StoreEvent::Kind::Notice, Side::Main,
+         "archived " + TaskCount(done.size()) + " to " + doneName);
   return {};
 }
 
@@ -784,7 +784,7 @@ void Todos::removeTasks(Side side, const std::vector<size_t>& indexes) {
   many->removed.reserve(indexes.size());
   std::string trailer = list.Trailer;
   std::string preamble;  // of the removed tasks since the last one kept
-  TodoTaskPtr kept;       // the last task kept, as it is after the edit
+  TodoTaskPtr kept;      // the last task kept, as it is after the edit
   size_t next = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     const TodoTaskPtr& task = list[i];
@@ -871,7 +871,9 @@ bool Todos::applyMany(const ListEdit& edit, bool forward) {
     if (swapped != replaced.size()) return false;
     // A task whose neighbour another program removed since goes back where it stood.
     std::vector<const ManyErased::Removed*> orphans;
-    for (const auto& [anchor, group] : after) orphans.insert(orphans.end(), group.begin(), group.end());
+    for (const auto& [anchor, group] : after) {
+      orphans.insert(orphans.end(), group.begin(), group.end());
+    }
     std::sort(orphans.begin(), orphans.end(),
               [](const auto* a, const auto* b) { return a->index < b->index; });
     for (const ManyErased::Removed* gone : orphans) {
@@ -1088,7 +1090,8 @@ bool Todos::replay(bool undo) {
   }
   if (doneFile) {
     if (Status locked = holdLock(); !locked) {
-      report(StoreEvent::Kind::Notice, entrySide, doing + entry.what + ": " + locked.error().message);
+      report(StoreEvent::Kind::Notice, entrySide,
+             doing + entry.what + ": " + locked.error().message);
       from.push_back(std::move(entry));
       return false;
     }
@@ -1114,7 +1117,8 @@ bool Todos::replay(bool undo) {
         tasks::AppendToDoneFile(doneFile->path, doneFile->lines, doneFile->lineEnd);
     if (!added) {
       for (size_t i = order.size(); i > 0;) (void)apply(*order[--i], undo);
-      report(StoreEvent::Kind::Notice, entrySide, doing + entry.what + ": " + added.error().message);
+      report(StoreEvent::Kind::Notice, entrySide,
+             doing + entry.what + ": " + added.error().message);
       from.push_back(std::move(entry));
       return false;
     }

@@ -205,7 +205,7 @@ class Todos {
       tasks::TodoTaskPtr after;
       size_t index = 0;  // its position before the edit, for when that record has gone
     };
-    std::vector<Removed> removed;  // in list order
+    std::vector<Removed> removed;                                             // in list order
     std::vector<std::pair<tasks::TodoTaskPtr, tasks::TodoTaskPtr>> replaced;  // before, after
   };
   // Lines added to the done file. A redo appends the lines again, and what it added is
