@@ -66,17 +66,21 @@ bool ReadAt(int fd, char* buffer, size_t size, off_t at, const FileOps& ops) {
   return true;
 }
 
-// Whether the bytes before `end` are `bytes`, read in pieces.
-bool EndsWith(int fd, off_t end, std::string_view bytes, const FileOps& ops) {
-  if (off_t(bytes.size()) > end) return false;
-  std::vector<char> piece(std::min<size_t>(bytes.size(), 1 << 20));
-  off_t at = end - off_t(bytes.size());
-  for (size_t done = 0; done < bytes.size();) {
-    const size_t n = std::min(piece.size(), bytes.size() - done);
-    if (!ReadAt(fd, piece.data(), n, at, ops)) return false;
-    if (bytes.substr(done, n) != std::string_view(piece.data(), n)) return false;
-    done += n;
-    at += off_t(n);
+// Whether the bytes before `end` are `first` followed by `second`, read in pieces.
+bool EndsWith(int fd, off_t end, std::string_view first, std::string_view second,
+              const FileOps& ops) {
+  const size_t total = first.size() + second.size();
+  if (off_t(total) > end) return false;
+  std::vector<char> piece(std::min<size_t>(std::max<size_t>(total, 1), 1 << 20));
+  off_t at = end - off_t(total);
+  for (std::string_view bytes : {first, second}) {
+    for (size_t done = 0; done < bytes.size();) {
+      const size_t n = std::min(piece.size(), bytes.size() - done);
+      if (!ReadAt(fd, piece.data(), n, at, ops)) return false;
+      if (bytes.substr(done, n) != std::string_view(piece.data(), n)) return false;
+      done += n;
+      at += off_t(n);
+    }
   }
   return true;
 }
@@ -131,8 +135,7 @@ Result<DoneAppend> AppendToDoneFile(const std::string& path, std::string_view li
   append.created = !existed;
   Result<std::string> endBefore = EndBefore(file.fd(), size, lineEnd, path, ops);
   if (!endBefore) return endBefore.error();
-  append.bytes = std::move(*endBefore);
-  append.bytes.append(lines);
+  append.endBefore = std::move(*endBefore);
 
   auto fail = [&](const char* operation, int err) -> Result<DoneAppend> {
     // Nothing of it stays: a line cut short would join the next archive's first.
@@ -140,7 +143,9 @@ Result<DoneAppend> AppendToDoneFile(const std::string& path, std::string_view li
     (void)ops.fsync(file.fd());
     return Error{FileError(operation, path, err)};
   };
-  if (!WriteAll(file.fd(), append.bytes, ops)) return fail("write", errno);
+  if (!WriteAll(file.fd(), append.endBefore, ops) || !WriteAll(file.fd(), lines, ops)) {
+    return fail("write", errno);
+  }
   if (ops.fsync(file.fd()) != 0) return fail("fsync", errno);
   if (append.created) {
     auto target = FollowLinks(path, ops);
@@ -149,17 +154,19 @@ Result<DoneAppend> AppendToDoneFile(const std::string& path, std::string_view li
   return append;
 }
 
-bool EndsWithAppend(const std::string& path, const DoneAppend& append, const FileOps& ops) {
+bool EndsWithAppend(const std::string& path, const DoneAppend& append, std::string_view lines,
+                    const FileOps& ops) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   off_t size = 0;
   Result<int> opened = OpenRegular(path, 0, ops, size);
   if (!opened) return false;
   OpenFile file(*opened, ops);
-  return EndsWith(file.fd(), size, append.bytes, ops);
+  return EndsWith(file.fd(), size, append.endBefore, lines, ops);
 }
 
-Status TakeBackAppend(const std::string& path, const DoneAppend& append, const FileOps& ops) {
+Status TakeBackAppend(const std::string& path, const DoneAppend& append, std::string_view lines,
+                      const FileOps& ops) {
   const std::string changed = EscapeControls(BaseName(path)) + " changed since";
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Error{changed};
@@ -167,8 +174,8 @@ Status TakeBackAppend(const std::string& path, const DoneAppend& append, const F
   Result<int> opened = OpenRegular(path, 0, ops, size);
   if (!opened) return opened.error();
   OpenFile file(*opened, ops);
-  if (!EndsWith(file.fd(), size, append.bytes, ops)) return Error{changed};
-  const off_t kept = size - off_t(append.bytes.size());
+  if (!EndsWith(file.fd(), size, append.endBefore, lines, ops)) return Error{changed};
+  const off_t kept = size - off_t(append.endBefore.size() + lines.size());
   if (ops.ftruncate(file.fd(), kept) != 0) return Error{FileError("truncate", path, errno)};
   if (ops.fsync(file.fd()) != 0) return Error{FileError("fsync", path, errno)};
   if (append.created && kept == 0) {

@@ -13,10 +13,11 @@ namespace tasks {
 // at its end, and an archive taken back removes exactly the bytes it added, so that the
 // file is byte for byte as before.
 
-// What an append added to the file.
+// What an append added to the file besides the lines themselves (which the caller holds:
+// they may be tens of megabytes, not to be copied).
 struct DoneAppend {
-  // The bytes added: a line end for a last line that had none, then the lines.
-  std::string bytes;
+  // A line end added first for a last line that had none; empty when it had one.
+  std::string endBefore;
   bool created = false;  // the file did not exist before
 };
 
@@ -35,14 +36,15 @@ Status CheckAppendable(const std::string& path);
 Result<DoneAppend> AppendToDoneFile(const std::string& path, std::string_view lines,
                                     LineEnd lineEnd, const FileOps& ops = SystemFileOps());
 
-// Whether the file still ends with the bytes of the append (nothing was added after them).
-bool EndsWithAppend(const std::string& path, const DoneAppend& append,
+// Whether the file still ends with the bytes of the append of `lines` (nothing was added
+// after them).
+bool EndsWithAppend(const std::string& path, const DoneAppend& append, std::string_view lines,
                     const FileOps& ops = SystemFileOps());
 
-// Takes an append back: the file loses exactly its bytes, and a file the append created and
-// that is empty then goes. Refused, with nothing changed, when the file no longer ends with
-// those bytes: "done.txt changed since".
-Status TakeBackAppend(const std::string& path, const DoneAppend& append,
+// Takes the append of `lines` back: the file loses exactly the bytes it added, and a file the
+// append created and that is empty then goes. Refused, with nothing changed, when the file no
+// longer ends with those bytes: "done.txt changed since".
+Status TakeBackAppend(const std::string& path, const DoneAppend& append, std::string_view lines,
                       const FileOps& ops = SystemFileOps());
 
 }  // namespace tasks

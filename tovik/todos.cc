@@ -223,7 +223,7 @@ void Todos::takeBack() {
     if (step->first.kind == ListEdit::Kind::DoneAppend && step->second) {
       // The tasks stay in todo.txt, whose save failed: the lines added for them go.
       const DoneRecord& done = *step->first.done;
-      if (Status back = tasks::TakeBackAppend(done.path, done.added); !back) {
+      if (Status back = tasks::TakeBackAppend(done.path, done.added, done.lines); !back) {
         doneKept = "; " + tasks::EscapeControls(tasks::BaseName(done.path)) +
                    " keeps the archived lines: " + back.error().message;
       }
@@ -822,6 +822,7 @@ bool Todos::applyMany(const ListEdit& edit, bool forward) {
   std::vector<TodoTaskPtr> result;
   if (forward) {
     std::unordered_set<const TodoTask*> removed;
+    removed.reserve(many.removed.size());
     for (const auto& gone : many.removed) removed.insert(gone.task.get());
     std::unordered_map<const TodoTask*, const TodoTaskPtr*> replaced;
     for (const auto& [before, after] : many.replaced) replaced.emplace(before.get(), &after);
@@ -1042,7 +1043,7 @@ bool Todos::apply(const ListEdit& edit, bool forward) {
       // The file is written by the command itself, in the order that keeps every task in
       // one of the files (see replay); here it is only asked whether that can be done.
       return forward ? tasks::CheckAppendable(edit.done->path).ok()
-                     : tasks::EndsWithAppend(edit.done->path, edit.done->added);
+                     : tasks::EndsWithAppend(edit.done->path, edit.done->added, edit.done->lines);
     case Kind::Link: {
       const std::optional<int64_t>& from = forward ? edit.linkBefore : edit.linkAfter;
       const std::optional<int64_t>& to = forward ? edit.linkAfter : edit.linkBefore;
@@ -1138,7 +1139,8 @@ bool Todos::replay(bool undo) {
   }
   if (doneFile && undo && !main_.unsaved) {
     // Only now that todo.txt holds the tasks again do they leave the done file.
-    if (Status back = tasks::TakeBackAppend(doneFile->path, doneFile->added); !back) {
+    if (Status back = tasks::TakeBackAppend(doneFile->path, doneFile->added, doneFile->lines);
+        !back) {
       report(StoreEvent::Kind::Notice, entrySide,
              tasks::EscapeControls(tasks::BaseName(doneFile->path)) +
                  " keeps the archived lines: " + back.error().message);
