@@ -68,6 +68,7 @@ TEST_F(ResizeStorm, WhileTheHelpIsOpen) {
   EXPECT_EQ(CellAt(10, 2).text, "┌") << term_->ScreenText();
   EXPECT_EQ(CellAt(89, 31).text, "┘") << term_->ScreenText();
   EXPECT_NE(Row(2).find(" Help "), std::string::npos) << term_->ScreenText();
+  Keys("G");  // to the last binding, below the box's height
   EXPECT_NE(Row(30).find("Escape,q     Close help"), std::string::npos) << term_->ScreenText();
 
   Keys("<esc>");
