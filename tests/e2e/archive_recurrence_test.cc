@@ -192,6 +192,18 @@ INSTANTIATE_TEST_SUITE_P(
                          "║                                                          ║",
                          "╚ not archived: done.txt is a FIFO, not a regular file; not╝",
                      }},
+        // From the day pane too, with a day twin whose main task is archived: the day list
+        // keeps it.
+        StoreSession{"from_the_day_pane",
+                     "x 2024-06-01 2024-05-20 call Bob\nopen one\n",
+                     "x 2024-06-01 2024-05-20 call Bob\n",
+                     kNoFile,
+                     {},
+                     {"\t", "A"},
+                     "open one\n",
+                     "x 2024-06-01 2024-05-20 call Bob\n",
+                     "x 2024-06-01 2024-05-20 call Bob\n",
+                     {}},
         StoreSession{"nothing_to_archive",
                      "open one\n",
                      "",
@@ -240,6 +252,21 @@ INSTANTIATE_TEST_SUITE_P(
                          "╚ not archived: stat none: not a directory; nothing moved ═╝",
                      }}),
     SessionName);
+
+// The next morning (the same day list): a completed day task whose main twin was archived
+// stays off the main list; the done file holds it.
+TEST_F(StoreSessions, ArchivedTwinsOfTheDayListStayArchivedAtTheNextStart) {
+  Start("x 2024-06-01 2024-05-20 call Bob\nopen one\n", "x 2024-06-01 2024-05-20 call Bob\n", kCols,
+        kRows);
+  Keys("A");
+  ASSERT_EQ(MainFile(), "open one\n");
+  Restart(kCols, kRows);
+  EXPECT_EQ(MainFile(), "open one\n");
+  EXPECT_EQ(DayFile(), "x 2024-06-01 2024-05-20 call Bob\n");
+  EXPECT_EQ(ReadFile(DonePath()), "x 2024-06-01 2024-05-20 call Bob\n");
+  EXPECT_TRUE(ListsShow("call Bob"));  // on the day list
+  ExpectQuitBy("q");
+}
 
 // Each rec: form, completed with x on the main pane: the next instance follows the task.
 INSTANTIATE_TEST_SUITE_P(
