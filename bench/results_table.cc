@@ -165,6 +165,15 @@ std::string ResultsTable(const Figures& figures, const BenchData& data) {
                     Seconds(filter), "ASCII lower-case + memmem per line", Seconds(floor),
                     Times(Ratio(filter, floor)), "", ""});
   }
+  for (size_t tasks : {kLargeList, kHugeList}) {
+    // Against the search floor: one pass over every line of the same list, as the archive
+    // makes one to pick out the completed tasks before it writes two files.
+    auto archive = real(Named("archive", tasks));
+    auto floor = cpu(Named("floor_search", tasks));
+    rows.push_back({"Archive: completed tasks (40%) to done.txt, todo.txt saved", Count(tasks),
+                    "real", Seconds(archive), "ASCII lower-case + memmem per line", Seconds(floor),
+                    Times(Ratio(archive, floor)), "", ""});
+  }
   for (size_t tasks : kSizes) {
     auto draw = cpu(Named("draw", tasks));
     auto small = cpu(Named("draw", kSmallList));

@@ -2,9 +2,14 @@
 // rebuild is private to the store, so it is measured through CopyToDay, which appends one
 // day task, rebuilds the links and writes the day list; the day list's save floor is
 // measured beside it, and the difference is the rebuild (and the short scan of the day list).
+//
+// The archive: Archive on a fresh copy of the generated list (its completed tasks, 40% of
+// them, go to a new done.txt, and todo.txt is saved without them), each round loaded anew
+// outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "bench/benchmarks.h"
 #include "bench/floors.h"
@@ -55,11 +60,45 @@ void CopyToDay(benchmark::State& state, const BenchData* data, size_t tasks) {
     state.SkipWithError("the main list was added to");
 }
 
+void Archive(benchmark::State& state, const BenchData* data, size_t tasks) {
+  size_t archived = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<tovik::Todos> todos;
+    {
+      const std::string dir = data->FreshScratchDir(Named("archive", tasks));
+      fs::copy_file(data->MainPath(tasks), dir + "/todo.txt");
+      todos.emplace(dir);
+      if (tasks::Status loaded = todos->LoadLists(data->startup()); !loaded) {
+        state.SkipWithError(loaded.error().message.c_str());
+        break;
+      }
+    }
+    const size_t before = todos->List(tovik::Side::Main).size();
+    state.ResumeTiming();
+    tasks::Status done = todos->Archive();
+    state.PauseTiming();
+    if (!done) {
+      state.SkipWithError(done.error().message.c_str());
+      break;
+    }
+    archived = before - todos->List(tovik::Side::Main).size();
+    todos.reset();  // a million records freed outside the timing
+    state.ResumeTiming();
+  }
+  state.counters["archived"] = double(archived);
+}
+
 }  // namespace
 
 void RegisterStoreBenchmarks(const BenchData& data) {
   for (size_t tasks : {kLargeList, kHugeList}) {
     benchmark::RegisterBenchmark(Named("add_day_item", tasks).c_str(), CopyToDay, &data, tasks);
+  }
+  for (size_t tasks : {kLargeList, kHugeList}) {
+    // Each round loads the list anew (a second for a million tasks): a few rounds do.
+    benchmark::RegisterBenchmark(Named("archive", tasks).c_str(), Archive, &data, tasks)
+        ->Iterations(3);
   }
 }
 

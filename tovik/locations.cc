@@ -196,6 +196,11 @@ Result<std::string> getMainPath(const std::string& dirArg) {
   return JoinPath(ResolvePath(*mainDir), "todo.txt");
 }
 
+std::string getDonePath(const std::string& mainPath) {
+  if (std::string done = Env("DONE_FILE"); !done.empty()) return done;
+  return JoinPath(tasks::DirName(mainPath), "done.txt");
+}
+
 Result<std::string> getDayDir(const std::string& dirArg) {
   Result<std::string> mainDir = GetMainDir(dirArg);
   if (!mainDir) return mainDir.error();

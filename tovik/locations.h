@@ -21,6 +21,11 @@ Result<std::string> GetMainDir(const std::string& dirArg);
 // GetMainDir joined with "todo.txt"; GetMainDir's error when there is none.
 Result<std::string> getMainPath(const std::string& dirArg);
 
+// Where finished tasks are archived: $DONE_FILE as given (todo.sh's name; a relative path
+// is taken from the working directory, as todo.sh takes it), else "done.txt" beside the main
+// list (`mainPath`). Creates nothing.
+std::string getDonePath(const std::string& mainPath);
+
 // GetMainDir joined with "exec", created (0700) when missing.
 Result<std::string> getDayDir(const std::string& dirArg);
 

@@ -32,6 +32,9 @@ class SharedListFile {
   SharedListFile(Side side, const tasks::ListFile& read);
 
   const std::string& path() const { return path_; }
+  // Why another program's version does not read (saves are refused until it is mended);
+  // empty when it reads.
+  const std::string& broken() const { return broken_; }
   // Moves where the list is saved from now on (tests make saves fail with it).
   void SetPath(std::string path) { path_ = std::move(path); }
 

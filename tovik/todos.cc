@@ -4,17 +4,20 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "tasks/byte_classes.h"
+#include "tasks/done_file.h"
 #include "tasks/file_replace.h"
 #include "tasks/interrupted_save.h"
 #include "tasks/line_format.h"
 #include "tasks/list_file.h"
 #include "tasks/path_names.h"
 #include "tasks/quote_bytes.h"
+#include "tasks/recurrence.h"
 #include "tasks/save_lock.h"
 #include "tasks/stale_temp_files.h"
 #include "tasks/task_change.h"
@@ -140,6 +143,23 @@ bool MayMoveLinks(const tasks::TaskListMerge& merge, const TodoTaskList& day) {
          std::any_of(merge.removed.begin(), merge.removed.end(), twinText);
 }
 
+// The descriptions of the completed tasks of the done file; none when it cannot be read (a
+// task is then put back rather than lost).
+std::unordered_set<std::string> CompletedTexts(const std::string& donePath) {
+  std::unordered_set<std::string> texts;
+  tasks::Result<tasks::ListFile> done = tasks::ReadListFile(donePath);
+  if (!done) return texts;
+  for (const auto& task : done->list) {
+    if (task->Completed) texts.insert(task->Todo);
+  }
+  return texts;
+}
+
+// "archive 3 tasks to done.txt"
+std::string TaskCount(size_t n) {
+  return std::to_string(n) + (n == 1 ? " task" : " tasks");
+}
+
 // How many commands undo can take back; each costs what its edits hold (the tasks it
 // touched), whatever the size of the lists.
 constexpr size_t kHistoryDepth = 5000;
@@ -199,12 +219,21 @@ void Todos::takeBack() {
     return;
   }
   bool touched[2] = {false, false};
+  std::string doneKept;
   for (auto step = applied_.rbegin(); step != applied_.rend(); ++step) {
     (void)apply(step->first, !step->second);
+    if (step->first.kind == ListEdit::Kind::DoneAppend && step->second) {
+      // The tasks stay in todo.txt, whose save failed: the lines added for them go.
+      const DoneRecord& done = *step->first.done;
+      if (Status back = tasks::TakeBackAppend(done.path, done.added, done.lines); !back) {
+        doneKept = "; " + tasks::EscapeControls(tasks::BaseName(done.path)) +
+                   " keeps the archived lines: " + back.error().message;
+      }
+    }
     if (step->first.kind != ListEdit::Kind::Link) touched[int(step->first.side)] = true;
   }
   rebuildLinks();
-  std::string message = "not saved: " + why + "; nothing changed";
+  std::string message = "not saved: " + why + "; nothing changed" + doneKept;
   for (Side side : {Side::Main, Side::Day}) {
     ListRecord& list = record(side);
     if (!touched[int(side)]) continue;
@@ -259,6 +288,7 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   main_.tasks = main->list;
   main_.nextID = main_.tasks.MaxID() + 1;
   lockDir_ = tasks::DirName(main->path);
+  donePath_ = getDonePath(main->path);
 
   auto day = getDayList(todoDir_, startup);
   if (!day) return day.error();
@@ -274,9 +304,18 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
   const TwinLinks links = LinkTwins(day_.tasks, main_.tasks, copiedFrom_);
   // Later day-list tasks with the same text link to the copy made for the first.
   std::unordered_set<std::string_view> copied;
+  // A completed day task whose twin was archived is on record in the done file: it is not
+  // put back on the main list. The done file is read only when there is such a task.
+  std::optional<std::unordered_set<std::string>> archived;
+  auto wasArchived = [&](const TodoTask& task) {
+    if (!task.Completed) return false;
+    if (!archived) archived = CompletedTexts(donePath_);
+    return archived->contains(task.Todo);
+  };
   for (size_t index : links.unlinked) {
     const TodoTask& dayTask = *day_.tasks[index];
     if (!copied.insert(dayTask.Todo).second) continue;
+    if (wasArchived(dayTask)) continue;
     TodoTaskPtr twin = CopyForOtherList(dayTask, main_.nextID);
     if (Status fits = CheckLine(*twin, main_.tasks); !fits) {
       // Written there it would not read back (a CR LF list's line end makes it too long).
@@ -290,7 +329,7 @@ Status Todos::LoadLists(std::chrono::system_clock::time_point startup) {
     insertTask(Side::Main, main_.tasks.size(), std::move(twin));
   }
   rebuildLinks();
-  if (links.unlinked.empty()) return {};
+  if (!main_.unsaved) return {};
   return saveChanged(Side::Main);
 }
 
@@ -361,6 +400,15 @@ tasks::Result<int64_t> Todos::addToMain(std::string_view typed) {
   // Written as typed: the line is the user's, in the order they wrote its parts. Only when
   // that would not read back ("#12 fix @work" is a comment) is it written from its fields.
   task->Pristine = true;
+  if (DateOnAdd && task->CreatedDate.empty()) {
+    // Today's date goes where the format reads it, after a priority the user typed.
+    tasks::TaskChange dated;
+    dated.createdDate = LocalDate(Now());
+    TodoTask withDate = *task;
+    if (tasks::Result<bool> applied = tasks::ApplyChange(dated, withDate); applied.ok()) {
+      *task = std::move(withDate);
+    }
+  }
   if (Status asTyped = CheckLine(*task, main_.tasks); !asTyped) {
     task->Pristine = false;
     if (!CheckLine(*task, main_.tasks)) return refuse(Side::Main, asTyped).error();
@@ -617,10 +665,38 @@ Status Todos::ChangeTask(Side side, int64_t id, const tasks::TaskChange& change)
     }
   }
 
+  // A recurring main task that this completes is followed by its next instance; from the
+  // day pane, its main twin is the one that recurs (the day list is that day's record).
+  const int64_t mainIndex = side == Side::Main ? index : twinIndex;
+  const TodoTask* mainAfter = side == Side::Main ? &changedTask
+                              : changedTwin      ? &*changedTwin
+                                                 : nullptr;
+  TodoTaskPtr next;
+  if (mainIndex >= 0 && mainAfter && mainAfter->Completed &&
+      !main_.tasks[size_t(mainIndex)]->Completed) {
+    next = nextInstance(*main_.tasks[size_t(mainIndex)]);
+  }
+
   describe(std::string(tasks::Describe(change)) + " " + Named(*task), TaskRef{side, id});
   if (*ownChanged) setTask(side, size_t(index), WithFields(changedTask));
   if (changedTwin) setTask(Other(side), size_t(twinIndex), WithFields(*changedTwin));
+  if (next) {
+    insertTask(Side::Main, size_t(mainIndex) + 1, next);
+    report(StoreEvent::Kind::Notice, Side::Main,
+           "next " + Named(*next) + " due " + tasks::FormatDate(next->DueDate));
+  }
   return saveChanged(side);
+}
+
+tasks::TodoTaskPtr Todos::nextInstance(const TodoTask& task) {
+  std::optional<std::string> line = tasks::NextInstanceLine(task, LocalDate(Now()));
+  if (!line) return nullptr;
+  auto next = std::make_shared<TodoTask>(tasks::DecodeTaskLine(*line));
+  next->Pristine = true;
+  // A line that would not fit: the task is completed without a next one.
+  if (!CheckLine(*next, main_.tasks)) return nullptr;
+  next->ID = main_.nextID++;
+  return next;
 }
 
 size_t Todos::TypedTextRoom(Side side, std::optional<int64_t> id) const {
@@ -751,6 +827,10 @@ bool Todos::CheckForChanges(const std::function<bool()>& mayTake) {
     if (!lock) return false;
     lock_ = std::move(*lock);
   }
+  return takeOtherVersions(mayTake);
+}
+
+bool Todos::takeOtherVersions(const std::function<bool()>& mayTake) {
   std::vector<StoreEvent> events;
   std::optional<SharedListFile::Reload> day = day_.file.Look(day_.tasks, day_.nextID, events);
   std::optional<SharedListFile::Reload> main = main_.file.Look(main_.tasks, main_.nextID, events);
@@ -783,6 +863,190 @@ bool Todos::CheckForChanges(const std::function<bool()>& mayTake) {
   return true;
 }
 
+Status Todos::holdLock() {
+  if (lock_) return {};
+  if (lockDir_.empty()) return Error{"the lists are not loaded"};
+  auto lock = tasks::LockFolder(lockDir_, kCommandLockWait);
+  if (!lock) return lock.error();
+  lock_ = std::move(lock).value();
+  return {};
+}
+
+Status Todos::Archive() {
+  Command command(*this);
+  const std::string doneName = tasks::EscapeControls(tasks::BaseName(donePath_));
+  auto notArchived = [&](std::string why) -> Status {
+    // The file by the name the notice gives it, as the status line is narrow.
+    const std::string path = tasks::EscapeControls(donePath_);
+    for (size_t at; path != doneName && (at = why.find(path)) != std::string::npos;) {
+      why.replace(at, path.size(), doneName);
+    }
+    report(StoreEvent::Kind::Refused, Side::Main, "not archived: " + why + "; nothing moved");
+    return Error{why};
+  };
+  // The tasks moved must be those of the version on disk: the lock keeps another tvk from
+  // writing between the look and the save.
+  if (Status locked = holdLock(); !locked) return notArchived(locked.error().message);
+  (void)takeOtherVersions({});
+  if (!main_.file.broken().empty()) return notArchived("mend it first: " + main_.file.broken());
+  if (main_.unsaved) return notArchived("todo.txt could not be saved");
+
+  const TodoTaskList& list = main_.tasks;
+  std::vector<size_t> done;
+  std::string lines;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const TodoTask& task = *list[i];
+    if (!task.Completed) continue;
+    done.push_back(i);
+    // The line as the file holds it, with its own line end (one that ended the file without
+    // a line feed gets the list's, as a line must end for another to follow it).
+    lines += WrittenLine(task);
+    lines += tasks::LineEndBytes(tasks::FollowedEnd(task.End, list.NewLineEnd));
+  }
+  if (done.empty()) {
+    report(StoreEvent::Kind::Notice, Side::Main, "nothing to archive: no task is completed");
+    return {};
+  }
+
+  auto record = std::make_shared<DoneRecord>();
+  record->path = donePath_;
+  record->lines = std::move(lines);
+  record->lineEnd = list.NewLineEnd;
+  // First the done file, synced: then a crash leaves the tasks in both files at worst.
+  tasks::Result<tasks::DoneAppend> added =
+      tasks::AppendToDoneFile(record->path, record->lines, record->lineEnd);
+  if (!added) return notArchived(added.error().message);
+  record->added = std::move(added).value();
+
+  const std::string what = "archive " + TaskCount(done.size()) + " to " + doneName;
+  describe(what, TaskRef{Side::Main, list[done.front()]->ID});
+  doneAppended(std::move(record));
+  removeTasks(Side::Main, done);
+  rebuildLinks();
+  // A save that fails takes the archive back, the done file's lines too (see takeBack).
+  if (Status saved = saveChanged(Side::Main); !saved) return saved;
+  report(StoreEvent::Kind::Notice, Side::Main,
+         "archived " + TaskCount(done.size()) + " to " + doneName);
+  return {};
+}
+
+void Todos::doneAppended(std::shared_ptr<DoneRecord> done) {
+  ListEdit edit;
+  edit.kind = ListEdit::Kind::DoneAppend;
+  edit.side = Side::Main;
+  edit.done = std::move(done);
+  journal(std::move(edit));
+}
+
+void Todos::removeTasks(Side side, const std::vector<size_t>& indexes) {
+  const TodoTaskList& list = record(side).tasks;
+  auto many = std::make_shared<ManyErased>();
+  many->removed.reserve(indexes.size());
+  std::string trailer = list.Trailer;
+  std::string preamble;  // of the removed tasks since the last one kept
+  TodoTaskPtr kept;      // the last task kept, as it is after the edit
+  size_t next = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const TodoTaskPtr& task = list[i];
+    if (next < indexes.size() && indexes[next] == i) {
+      ++next;
+      many->removed.push_back({task, kept, i});
+      preamble += task->Preamble.view();
+      continue;
+    }
+    kept = task;
+    if (preamble.empty()) continue;
+    // The comment and blank lines above removed tasks go to the task that follows them.
+    TodoTask moved = *task;
+    moved.Preamble = preamble + std::string(task->Preamble.view());
+    kept = WithFields(moved);
+    many->replaced.emplace_back(task, kept);
+    // The removed tasks after this one find their place after its new record.
+    preamble.clear();
+  }
+  ListEdit edit;
+  edit.kind = ListEdit::Kind::EraseMany;
+  edit.side = side;
+  edit.trailerBefore = trailer;
+  edit.trailerAfter = preamble + trailer;
+  edit.many = std::move(many);
+  apply(edit, true);
+  journal(std::move(edit));
+}
+
+bool Todos::applyMany(const ListEdit& edit, bool forward) {
+  TodoTaskList& list = record(edit.side).tasks;
+  const ManyErased& many = *edit.many;
+  if (list.Trailer != (forward ? edit.trailerBefore : edit.trailerAfter)) return false;
+  std::vector<TodoTaskPtr>& all = list.tasks();
+  std::vector<TodoTaskPtr> result;
+  if (forward) {
+    std::unordered_set<const TodoTask*> removed;
+    removed.reserve(many.removed.size());
+    for (const auto& gone : many.removed) removed.insert(gone.task.get());
+    std::unordered_map<const TodoTask*, const TodoTaskPtr*> replaced;
+    for (const auto& [before, after] : many.replaced) replaced.emplace(before.get(), &after);
+    result.reserve(all.size() - std::min(all.size(), removed.size()));
+    size_t found = 0;
+    size_t swapped = 0;
+    for (const TodoTaskPtr& task : all) {
+      if (removed.contains(task.get())) {
+        ++found;
+      } else if (auto to = replaced.find(task.get()); to != replaced.end()) {
+        ++swapped;
+        result.push_back(*to->second);
+      } else {
+        result.push_back(task);
+      }
+    }
+    // Every task it removes, and each it replaces, must still be there as it was.
+    if (found != removed.size() || swapped != replaced.size()) return false;
+  } else {
+    std::unordered_map<const TodoTask*, const TodoTaskPtr*> replaced;
+    for (const auto& [before, after] : many.replaced) replaced.emplace(after.get(), &before);
+    std::unordered_set<int64_t> ids;
+    for (const auto& gone : many.removed) ids.insert(gone.task->ID);
+    // The removed tasks go back after the record that stood before them.
+    std::unordered_map<const TodoTask*, std::vector<const ManyErased::Removed*>> after;
+    for (const auto& gone : many.removed) after[gone.after.get()].push_back(&gone);
+    std::unordered_set<const TodoTask*> present;
+    result.reserve(all.size() + many.removed.size());
+    auto putBack = [&](const TodoTask* anchor) {
+      auto group = after.find(anchor);
+      if (group == after.end()) return;
+      for (const ManyErased::Removed* gone : group->second) result.push_back(gone->task);
+      after.erase(group);
+    };
+    putBack(nullptr);
+    size_t swapped = 0;
+    for (const TodoTaskPtr& task : all) {
+      if (ids.contains(task->ID)) return false;
+      if (auto to = replaced.find(task.get()); to != replaced.end()) {
+        ++swapped;
+        result.push_back(*to->second);
+      } else {
+        result.push_back(task);
+      }
+      putBack(task.get());
+    }
+    if (swapped != replaced.size()) return false;
+    // A task whose neighbour another program removed since goes back where it stood.
+    std::vector<const ManyErased::Removed*> orphans;
+    for (const auto& [anchor, group] : after) {
+      orphans.insert(orphans.end(), group.begin(), group.end());
+    }
+    std::sort(orphans.begin(), orphans.end(),
+              [](const auto* a, const auto* b) { return a->index < b->index; });
+    for (const ManyErased::Removed* gone : orphans) {
+      const size_t at = std::min(gone->index, result.size());
+      result.insert(result.begin() + ptrdiff_t(at), gone->task);
+    }
+  }
+  all = std::move(result);
+  list.Trailer = forward ? edit.trailerAfter : edit.trailerBefore;
+  return true;
+}
+
 void Todos::describe(std::string what, TaskRef task) {
   if (recording_ && recording_->what.empty()) {
     recording_->what = std::move(what);
@@ -791,7 +1055,7 @@ void Todos::describe(std::string what, TaskRef task) {
 }
 
 void Todos::journal(ListEdit edit) {
-  if (edit.kind != ListEdit::Kind::Link) {
+  if (edit.kind != ListEdit::Kind::Link && edit.kind != ListEdit::Kind::DoneAppend) {
     changed(edit.side);
     record(edit.side).unsaved = true;
   }
@@ -933,6 +1197,13 @@ bool Todos::apply(const ListEdit& edit, bool forward) {
       if (list.Trailer != (forward ? edit.trailerBefore : edit.trailerAfter)) return false;
       list.Trailer = forward ? edit.trailerAfter : edit.trailerBefore;
       return true;
+    case Kind::EraseMany:
+      return applyMany(edit, forward);
+    case Kind::DoneAppend:
+      // The file is written by the command itself, in the order that keeps every task in
+      // one of the files (see replay); here it is only asked whether that can be done.
+      return forward ? tasks::CheckAppendable(edit.done->path).ok()
+                     : tasks::EndsWithAppend(edit.done->path, edit.done->added, edit.done->lines);
     case Kind::Link: {
       const std::optional<int64_t>& from = forward ? edit.linkBefore : edit.linkAfter;
       const std::optional<int64_t>& to = forward ? edit.linkAfter : edit.linkBefore;
@@ -969,6 +1240,9 @@ bool Todos::replay(bool undo) {
   }
   HistoryEntry entry = std::move(from.back());
   from.pop_back();
+  const std::string doing = undo ? "cannot undo " : "cannot redo ";
+  const Side entrySide = entry.task ? entry.task->side : Side::Main;
+
   // Its day edits name tasks of the day list it was made on: on another day's list they
   // would find nothing, or the wrong tasks. It waits until that list is shown again.
   if (entry.dayDate != dayDate_ &&
@@ -976,10 +1250,24 @@ bool Todos::replay(bool undo) {
         return edit.kind == ListEdit::Kind::Link || edit.side == Side::Day;
       })) {
     report(StoreEvent::Kind::Notice, Side::Day,
-           std::string(undo ? "cannot undo " : "cannot redo ") + entry.what +
-               ": it was made on the day list of " + WeekdayDate(entry.dayDate));
+           doing + entry.what + ": it was made on the day list of " + WeekdayDate(entry.dayDate));
     from.push_back(std::move(entry));
     return false;
+  }
+
+  // An archive writes the done file too, which must not change while another program
+  // holds the lists: the done file and todo.txt are seen together.
+  std::shared_ptr<DoneRecord> doneFile;
+  for (const ListEdit& edit : entry.edits) {
+    if (edit.kind == ListEdit::Kind::DoneAppend) doneFile = edit.done;
+  }
+  if (doneFile) {
+    if (Status locked = holdLock(); !locked) {
+      report(StoreEvent::Kind::Notice, entrySide,
+             doing + entry.what + ": " + locked.error().message);
+      from.push_back(std::move(entry));
+      return false;
+    }
   }
 
   // Every edit or none: one that finds its task changed by another program since stops
@@ -996,6 +1284,19 @@ bool Todos::replay(bool undo) {
                ": another program changed it since");
     return false;
   }
+  if (doneFile && !undo) {
+    // Redone: the lines go to the done file again, before todo.txt loses them.
+    tasks::Result<tasks::DoneAppend> added =
+        tasks::AppendToDoneFile(doneFile->path, doneFile->lines, doneFile->lineEnd);
+    if (!added) {
+      for (size_t i = order.size(); i > 0;) (void)apply(*order[--i], undo);
+      report(StoreEvent::Kind::Notice, entrySide,
+             doing + entry.what + ": " + added.error().message);
+      from.push_back(std::move(entry));
+      return false;
+    }
+    doneFile->added = std::move(added).value();
+  }
   for (const ListEdit* edit : order) {
     applied_.emplace_back(*edit, !undo);
     if (edit->kind == ListEdit::Kind::Link) continue;
@@ -1007,6 +1308,15 @@ bool Todos::replay(bool undo) {
     // Taken back when the command ends (see takeBack): it stays where it was in the history.
     from.push_back(std::move(entry));
     return false;
+  }
+  if (doneFile && undo && !main_.unsaved) {
+    // Only now that todo.txt holds the tasks again do they leave the done file.
+    if (Status back = tasks::TakeBackAppend(doneFile->path, doneFile->added, doneFile->lines);
+        !back) {
+      report(StoreEvent::Kind::Notice, entrySide,
+             tasks::EscapeControls(tasks::BaseName(doneFile->path)) +
+                 " keeps the archived lines: " + back.error().message);
+    }
   }
   if (entry.task && List(entry.task->side).IndexOf(entry.task->id) >= 0) {
     pending_.select = entry.task;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tasks/date.h"
+#include "tasks/done_file.h"
 #include "tasks/file_snapshot.h"
 #include "tasks/result.h"
 #include "tasks/save_lock.h"
@@ -133,6 +134,21 @@ class Todos {
   // main list adds nothing there and that task stands in for it. Text that would not read
   // back as the task (too long, a comment) is refused. Gives the ID on the given side.
   tasks::Result<int64_t> AddTask(Side side, std::string_view typed);
+  // Moves the completed tasks of the main list to the done file (DonePath), their lines
+  // byte for byte with their line ends, in list order; the comment and blank lines above
+  // them stay in todo.txt. The day list keeps its completed tasks: it is that day's record.
+  // Under the folder's lock, another program's version of todo.txt is merged in first, so
+  // that the tasks moved are the completed ones of what is on disk. The done file is
+  // appended and synced before todo.txt is replaced: a crash in between leaves a task in
+  // both files, never in neither. A done file that is not a regular file or cannot be
+  // written, and a lock that another program holds, move nothing (a notice says why); so
+  // does a list without completed tasks ("nothing to archive"). One undo takes it back:
+  // the tasks return to their places and the done file loses exactly the bytes added, if
+  // nothing was added after them since (else the undo is refused).
+  tasks::Status Archive();
+  // Where Archive moves completed tasks to (see getDonePath), from the start-up.
+  const std::string& DonePath() const { return donePath_; }
+
   // Puts a copy of the main-list task on the day list, with all its fields (its line is the
   // main task's line), linked to it for the rest of the run, and writes the day list. A task
   // that has a twin on the day list already adds nothing and gives the twin's ID.
@@ -150,6 +166,9 @@ class Todos {
   // names and keeps its others. Writes each list whose task changed, the task's own
   // list first; nothing is written when nothing changed. A change that would not read back
   // changes neither task. A completion without a date is dated today (Now). Links stay.
+  // Completing a main task that has a rec: tag (from either pane: from the day pane its
+  // main twin is completed) adds its next instance right after it on the main list (see
+  // tasks::NextInstanceLine), in the same command: one undo takes back both.
   tasks::Status ChangeTask(Side side, int64_t id, const tasks::TaskChange& change);
 
   // Takes back the last command that changed a list, or makes again the last one taken
@@ -181,6 +200,10 @@ class Todos {
   // Moves where a list is saved from now on (tests make saves fail with it).
   void SetPath(Side side, std::string path) { record(side).file.SetPath(std::move(path)); }
 
+  // Whether AddTask gives a task typed without a creation date today's (todo.sh's
+  // TODOTXT_DATE_ON_ADD); set once at start-up.
+  bool DateOnAdd = false;
+
   // Told what each command did, once it is over.
   std::function<void(const StoreChange&)> OnChange;
   // The clock that dates completions and conflict copies; tests set their own.
@@ -202,11 +225,33 @@ class Todos {
     bool carried = false;
   };
 
+  // Tasks taken out of a list in one pass (an archive of a large list removes thousands):
+  // each with the record that stays before it (as it is after the edit; null: the first),
+  // to find its place again. A task that took over the comments above a removed one is
+  // replaced; those that would have ended the file change the Trailer.
+  struct ManyErased {
+    struct Removed {
+      tasks::TodoTaskPtr task;
+      tasks::TodoTaskPtr after;
+      size_t index = 0;  // its position before the edit, for when that record has gone
+    };
+    std::vector<Removed> removed;                                             // in list order
+    std::vector<std::pair<tasks::TodoTaskPtr, tasks::TodoTaskPtr>> replaced;  // before, after
+  };
+  // Lines added to the done file. A redo appends the lines again, and what it added is
+  // what the next undo takes back.
+  struct DoneRecord {
+    std::string path;
+    std::string lines;
+    tasks::LineEnd lineEnd = tasks::LineEnd::Lf;
+    tasks::DoneAppend added;
+  };
+
   // One edit of a list, as it was made: enough to make it again or to take it back. Tasks
   // are named by their records, so that an edit finds its task wherever other edits and
   // other programs' changes have put it, and finds it changed when it was.
   struct ListEdit {
-    enum class Kind { Insert, Erase, Swap, SetTask, SetTrailer, Link };
+    enum class Kind { Insert, Erase, Swap, SetTask, SetTrailer, Link, EraseMany, DoneAppend };
     Kind kind = Kind::Insert;
     Side side = Side::Main;
     tasks::TodoTaskPtr record;  // Insert, Erase: the task; SetTask: before; Swap: the first
@@ -218,6 +263,8 @@ class Todos {
     int64_t dayID = 0;  // Link: the day task copied, and the main task it was copied from
     std::optional<int64_t> linkBefore;
     std::optional<int64_t> linkAfter;
+    std::shared_ptr<const ManyErased> many;  // EraseMany
+    std::shared_ptr<DoneRecord> done;        // DoneAppend
   };
 
   // A command that changed a list, for undo and redo: what it was, the task it acted on,
@@ -257,6 +304,13 @@ class Todos {
   void setTask(Side side, size_t index, tasks::TodoTaskPtr task);
   void setTrailer(Side side, std::string trailer);
   void setLink(int64_t dayID, std::optional<int64_t> mainID);
+  // Removes the tasks at these positions (ascending) in one pass, as removeTask each.
+  void removeTasks(Side side, const std::vector<size_t>& indexes);
+  void doneAppended(std::shared_ptr<DoneRecord> done);
+  // Holds the folder's lock for the command, waiting a moment for another holder.
+  tasks::Status holdLock();
+  // Merges what other programs wrote to the list files since (the lock is held).
+  bool takeOtherVersions(const std::function<bool()>& mayTake);
   // Removes the task at the index; the comment and blank lines before it stay in the file,
   // before the task that followed it or at the end.
   void removeTask(Side side, size_t index);
@@ -267,9 +321,13 @@ class Todos {
   // longer hold what it needs.
   bool apply(const ListEdit& edit, bool forward);
   bool replay(bool undo);
+  bool applyMany(const ListEdit& edit, bool forward);
 
   tasks::Result<int64_t> addToMain(std::string_view typed);
   tasks::Result<int64_t> copyToDay(int64_t mainID);
+  // The next instance of a recurring main task that is being completed, with a new ID; null
+  // when it does not recur.
+  tasks::TodoTaskPtr nextInstance(const tasks::TodoTask& task);
   // Links each day-list task to its twin.
   void rebuildLinks();
   // Writes the lists changed so far, `first` first; a main list that takes another
@@ -307,6 +365,7 @@ class Todos {
   // The first ID a day list read later may hand out: none of them is given twice in a run.
   int64_t dayIDsFrom_ = 1;
   std::string lockDir_;  // the todo folder, whose lock every save and look takes
+  std::string donePath_;
   ListRecord day_;
   ListRecord main_;
   // Day-list ID -> the main-list ID of the task it was copied from: such a pair stays linked

@@ -1,7 +1,9 @@
 #include "cmd/tvk/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "cmd/tvk/ui.h"
 #include "tasks/quote_bytes.h"
@@ -12,6 +14,13 @@
 namespace tvk {
 namespace {
 
+// todo.sh's TODOTXT_DATE_ON_ADD: "1" dates new tasks, as todo.sh's own test of it does;
+// any other value (0, empty, yes) leaves them undated.
+bool DateOnAddFromEnvironment() {
+  const char* value = std::getenv("TODOTXT_DATE_ON_ADD");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
 // How long the end of the program waits for another program's lock to save what waits.
 constexpr std::chrono::milliseconds kLastSaveWait{3000};
 
@@ -19,6 +28,7 @@ constexpr std::chrono::milliseconds kLastSaveWait{3000};
 
 int RunStartup(const std::string& todoDir) {
   tovik::Todos todos(todoDir);
+  todos.DateOnAdd = DateOnAddFromEnvironment();
   // A list that does not load stops the program before the screen opens: working on over
   // empty lists would let the user type tasks that are never saved where they belong.
   if (tasks::Status loaded = todos.LoadLists(); !loaded.ok()) {

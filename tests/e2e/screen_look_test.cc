@@ -110,6 +110,8 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
       "│main main│",
       "│     main│x            Toggle complete                                                  "
       "│main main│",
+      "│     main│A            Archive completed                                                "
+      "│main main│",
       "│     main│+            Increase priority                                                "
       "│main main│",
       "│     main│-            Lower priority, H: none                                          "
@@ -121,8 +123,6 @@ TEST_F(ScreenLook, TheHelpHidesThePanesBehindEveryCellOfItsBox) {
       "│     main│]            Later day list                                                   "
       "│main main│",
       "│     main│t            Today's day list                                                 "
-      "│main main│",
-      "│     main│b            Bring tasks forward                                              "
       "│main main│",
       "│     mai"
       "n└ ↓ more ──────────────────────────────────────────────────────────────────────┘main main│",
@@ -172,6 +172,8 @@ TEST_F(ScreenLook, OnASmallScreenTheHelpTakesItsSizeAndScrollsToItsLastLine) {
   Keys("<pgdn>jjjjjjjjjj<down><down><down><down><down><down>j");
   ExpectScreen({
       "┌───────────────────── Help ─────────────────────┐",
+      "│H            Hide/show done, waiting            │",
+      "│u            Undo                               │",
       "│r,Ctrl-R     Redo                               │",
       "│h,?          Open help                          │",
       "│Escape,q     Close help                         │",
@@ -183,9 +185,7 @@ TEST_F(ScreenLook, OnASmallScreenTheHelpTakesItsSizeAndScrollsToItsLastLine) {
       "│a task is added to the day list, it's also added│",
       "│to the main list. If a task is deleted from the │",
       "│main list, it's deleted from both lists. If a   │",
-      "│task is deleted from the day list, it's only    │",
-      "│deleted from the day list.                      │",
-      "└ ↑ more ────────────────────────────────────────┘",
+      "└ ↑↓ more ───────────────────────────────────────┘",
   });
   // Back up by the arrow, k and Page Up; no list command runs meanwhile.
   Keys("<up>kxD<pgup><pgup><pgup>");

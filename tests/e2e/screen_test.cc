@@ -105,10 +105,10 @@ TEST_F(ScreenSession, HelpOverlayShowsBindingsAndEscapeCloses) {
   ASSERT_TRUE(bindings);
   EXPECT_TRUE(CellAt(bindings->first, bindings->second).bold);
   EXPECT_NE(Row(4).find("e,Enter      Edit task"), std::string::npos) << term_->ScreenText();
-  // The bindings are taller than the box: the last one is at the bottom once scrolled to.
+  EXPECT_EQ(term_->ScreenText().find("[b]"), std::string::npos);
+  // More bindings than the box holds: the last shows once the help scrolls to its end.
   Keys("G");
   EXPECT_NE(Row(30).find("Escape,q     Close help"), std::string::npos) << term_->ScreenText();
-  EXPECT_EQ(term_->ScreenText().find("[b]"), std::string::npos);
   Keys("nx<c-q>");  // nothing happens while the help is shown
   EXPECT_FALSE(term_->exited());
   EXPECT_EQ(MainFile(), "a\nb\n");

@@ -148,11 +148,12 @@ TEST_F(ViewTest, EachPaneHasItsOwnFilter) {
   Type("@x");
   Keys("<ret>");
   EXPECT_NE(RowOf("Main List · @x · 1 of 2"), -1);
-  EXPECT_NE(RowOf("┌ Day List ──"), -1);
+  EXPECT_NE(RowOf("┌ Day List · "), -1);
+  EXPECT_EQ(RowOf("Day List · @x"), -1);
   Keys("<tab>f");
   Type("-@x");
   Keys("<ret>");
-  EXPECT_NE(RowOf("Day List · -@x · 1 of 2"), -1);
+  EXPECT_NE(RowOf("Day List · Thu 2026-12-17 · -@x · 1 of 2"), -1) << Row(0);
   // The f prompt starts from the pane's own filter.
   Keys("<tab>f");
   EXPECT_NE(RowOf("@x"), -1);
