@@ -60,4 +60,17 @@ std::string FormatDate(Date date) {
   return buffer;
 }
 
+std::chrono::sys_days DaysOf(Date date) {
+  return std::chrono::sys_days(std::chrono::year(date.year) /
+                               std::chrono::month(unsigned(date.month)) /
+                               std::chrono::day(unsigned(date.day)));
+}
+
+std::optional<Date> DateOfDays(std::chrono::sys_days days) {
+  const std::chrono::year_month_day ymd(days);
+  const int year = int(ymd.year());
+  if (year < 0 || year > 9999) return std::nullopt;
+  return Date{int16_t(year), int8_t(unsigned(ymd.month())), int8_t(unsigned(ymd.day()))};
+}
+
 }  // namespace tasks

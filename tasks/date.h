@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,5 +32,10 @@ std::optional<Date> ReadFieldDate(std::string_view text);
 
 // YYYY-MM-DD with leading zeros.
 std::string FormatDate(Date date);
+
+// The date as a count of days, for date arithmetic, and back: a day outside the years a line
+// can write (0000 to 9999) is none.
+std::chrono::sys_days DaysOf(Date date);
+std::optional<Date> DateOfDays(std::chrono::sys_days days);
 
 }  // namespace tasks

@@ -22,18 +22,6 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-chrono::sys_days Days(Date date) {
-  return chrono::sys_days(chrono::year(date.year) / chrono::month(unsigned(date.month)) /
-                          chrono::day(unsigned(date.day)));
-}
-
-std::optional<Date> FromDays(chrono::sys_days days) {
-  const chrono::year_month_day ymd(days);
-  const int year = int(ymd.year());
-  if (year < 0 || year > 9999) return std::nullopt;
-  return Date{int16_t(year), int8_t(unsigned(ymd.month())), int8_t(unsigned(ymd.day()))};
-}
-
 // "+N", "+Nd", "+Nw": the days from today.
 std::optional<long> Offset(std::string_view text) {
   if (text.size() < 2 || text[0] != '+') return std::nullopt;
@@ -69,19 +57,19 @@ Result<Date> ParseDueDate(std::string_view typed, Date today) {
   if (first == std::string_view::npos) return Date{};
   text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
   const std::string word = Lower(text);
-  const chrono::sys_days now = Days(today);
+  const chrono::sys_days now = DaysOf(today);
 
   std::optional<Date> due;
   if (word == "today") {
     due = today;
   } else if (word == "tomorrow") {
-    due = FromDays(now + chrono::days(1));
+    due = DateOfDays(now + chrono::days(1));
   } else if (std::optional<long> offset = Offset(word)) {
-    due = FromDays(now + chrono::days(*offset));
+    due = DateOfDays(now + chrono::days(*offset));
   } else if (std::optional<unsigned> weekday = Weekday(word)) {
     const unsigned from = chrono::weekday(now).iso_encoding();
     const unsigned ahead = (*weekday + 7 - from) % 7;
-    due = FromDays(now + chrono::days(ahead == 0 ? 7 : ahead));
+    due = DateOfDays(now + chrono::days(ahead == 0 ? 7 : ahead));
   } else if (Result<Date> date = ParseDate(text); date.ok()) {
     due = *date;
   }

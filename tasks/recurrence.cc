@@ -17,18 +17,10 @@ namespace chrono = std::chrono;
 
 constexpr size_t kMaxCountDigits = 4;
 
-chrono::sys_days Days(Date date) {
-  return chrono::sys_days(chrono::year(date.year) / chrono::month(unsigned(date.month)) /
-                          chrono::day(unsigned(date.day)));
-}
-
 // The date of a day, when a line can hold it (years 0000 to 9999, never the empty date).
 std::optional<Date> FromDays(chrono::sys_days days) {
-  const chrono::year_month_day ymd(days);
-  if (int(ymd.year()) < 0 || int(ymd.year()) > 9999) return std::nullopt;
-  const Date date{int16_t(int(ymd.year())), int8_t(unsigned(ymd.month())),
-                  int8_t(unsigned(ymd.day()))};
-  if (date.empty()) return std::nullopt;
+  std::optional<Date> date = DateOfDays(days);
+  if (date && date->empty()) return std::nullopt;
   return date;
 }
 
@@ -121,15 +113,15 @@ std::optional<Recurrence> ReadRecurrence(std::string_view value) {
 std::optional<Date> StepDate(Date from, const Recurrence& step) {
   switch (step.unit) {
     case 'd':
-      return FromDays(Days(from) + chrono::days(step.count));
+      return FromDays(DaysOf(from) + chrono::days(step.count));
     case 'w':
-      return FromDays(Days(from) + chrono::days(7 * step.count));
+      return FromDays(DaysOf(from) + chrono::days(7 * step.count));
     case 'm':
       return AddMonths(from, step.count);
     case 'y':
       return AddMonths(from, 12 * step.count);
     case 'b': {
-      chrono::sys_days day = Days(from);
+      chrono::sys_days day = DaysOf(from);
       for (int left = step.count; left > 0;) {
         day += chrono::days(1);
         if (!IsWeekend(day)) --left;
@@ -157,7 +149,7 @@ std::optional<std::string> NextInstanceLine(const TodoTask& task, Date today) {
       next = due;
     } else {
       // As far before the new due date as it was before the old one.
-      next = FromDays(Days(*due) + (Days(*threshold) - Days(task.DueDate)));
+      next = FromDays(DaysOf(*due) + (DaysOf(*threshold) - DaysOf(task.DueDate)));
     }
     if (!next) return std::nullopt;
     line = WithThreshold(line, *next);

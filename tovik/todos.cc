@@ -155,7 +155,7 @@ std::unordered_set<std::string> CompletedTexts(const std::string& donePath) {
   return texts;
 }
 
-// "archive 3 tasks to done.txt"
+// "3 tasks", "1 task"
 std::string TaskCount(size_t n) {
   return std::to_string(n) + (n == 1 ? " task" : " tasks");
 }
@@ -452,12 +452,8 @@ Status Todos::ShowDay(tasks::Date date) {
                                    " waits to be saved"});
   }
   dayIDsFrom_ = std::max(dayIDsFrom_, day_.nextID);
-  if (!lock_) {
-    // Read whole: another tvk's command that writes this file is seen before or after.
-    auto lock = tasks::LockFolder(lockDir_, kCommandLockWait);
-    if (!lock) return refuse(Side::Day, lock.error());
-    lock_ = std::move(lock).value();
-  }
+  // Read whole: another tvk's command that writes this file is seen before or after.
+  if (Status locked = holdLock(); !locked) return refuse(Side::Day, locked);
   ListRecord shown;
   LinkMap copies;
   bool kept = false;
@@ -576,10 +572,7 @@ tasks::Result<int> Todos::BringForward() {
            "nothing to bring forward: the open tasks of " + from + " are on the day list");
     return 0;
   }
-  auto counted = [](size_t n) {
-    return std::to_string(n) + (n == 1 ? " task" : " tasks");
-  };
-  describe("bring forward " + counted(bring.size()) + " from " + from,
+  describe("bring forward " + TaskCount(bring.size()) + " from " + from,
            TaskRef{Side::Day, day_.nextID});
   int brought = 0;
   std::optional<int64_t> firstID;
@@ -594,7 +587,7 @@ tasks::Result<int> Todos::BringForward() {
   if (Status saved = saveChanged(Side::Day); !saved) return saved.error();
   pending_.select = TaskRef{Side::Day, *firstID};
   report(StoreEvent::Kind::Notice, Side::Day,
-         "brought forward " + counted(size_t(brought)) + " from " + from);
+         "brought forward " + TaskCount(size_t(brought)) + " from " + from);
   return brought;
 }
 

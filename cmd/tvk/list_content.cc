@@ -39,8 +39,7 @@ tui::Color PriorityColor(std::string_view priority) {
 ListContent::ListContent(tasks::TodoTaskList list, const tasks::Date* today,
                          const tovik::LinkMap* planned,
                          std::optional<std::vector<size_t>> positions)
-    : data(std::move(list)), today_(today), positions_(std::move(positions)) {
-  if (planned != nullptr && !planned->empty()) planned_ = planned;
+    : data(std::move(list)), today_(today), planned_(planned), positions_(std::move(positions)) {
   // The due date column is there when a row shown has a date to put in it.
   for (int row = 0; row < GetRowCount(); ++row) {
     if (!data[*Position(row)]->DueDate.empty()) {
@@ -73,7 +72,7 @@ std::optional<tui::TableCell> ListContent::GetCell(int row, int column) const {
   }
   const tasks::TodoTask& task = *data[*Position(row)];
   tui::TableCell cell;
-  if (planned_) {
+  if (MarksPlanned()) {
     if (column == 0) {
       cell.text = planned_->contains(task.ID) ? kPlannedMark : " ";
       cell.color = kPlannedColor;

@@ -22,9 +22,10 @@ namespace tvk {
 class ListContent : public tui::TableContent {
  public:
   // `today` (owned by the screen, which keeps it current) tells which due dates are past.
-  // `planned` (the store's links of main tasks to their day twins) marks the tasks of the
-  // main list that are on the day list shown, in a narrow first column that is there only
-  // when some task is planned: a plan-free list looks as it always did.
+  // `planned` (the store's links of main tasks to their day twins, read at every drawing, so
+  // that a change of the day list alone needs no new content) marks the tasks of the main
+  // list that are on the day list shown, in a narrow first column that is there only while
+  // some task is planned: a plan-free list looks as it always did.
   // `positions`, ascending, are the list positions shown; none shows every task.
   ListContent(tasks::TodoTaskList data, const tasks::Date* today,
               const tovik::LinkMap* planned = nullptr,
@@ -33,7 +34,9 @@ class ListContent : public tui::TableContent {
   int GetRowCount() const override {
     return int(positions_ ? positions_->size() : data.size());
   }
-  int GetColumnCount() const override { return (hasDueDates_ ? 6 : 5) + (planned_ ? 1 : 0); }
+  int GetColumnCount() const override {
+    return (hasDueDates_ ? 6 : 5) + (MarksPlanned() ? 1 : 0);
+  }
   std::optional<tui::TableCell> GetCell(int row, int column) const override;
 
   // The list position a row shows, or nothing for a row past the end.
@@ -46,8 +49,10 @@ class ListContent : public tui::TableContent {
   tasks::TodoTaskList data;
 
  private:
+  bool MarksPlanned() const { return planned_ != nullptr && !planned_->empty(); }
+
   const tasks::Date* today_;
-  const tovik::LinkMap* planned_ = nullptr;  // null when no task of the list is planned
+  const tovik::LinkMap* planned_;  // null: the pane marks none (the day pane)
   std::optional<std::vector<size_t>> positions_;
   bool hasDueDates_ = false;
 };

@@ -245,8 +245,9 @@ void UI::StoreChanged(const tovik::StoreChange& change) {
     dayPane_.widget()->Select(0, dayPane_.widget()->GetSelection().column);
   }
   for (Side side : {Side::Day, Side::Main}) {
-    // The main pane marks the tasks planned on the day list: a change of it shows there too.
-    if (change.Changed(side) || (side == Side::Main && change.Changed(Side::Day))) Refresh(side);
+    // The main pane's marks of planned tasks read the store's links as they are at drawing:
+    // a change of the day list alone leaves the main pane's rows as they are.
+    if (change.Changed(side)) Refresh(side);
   }
   if (change.select) Reveal(change.select->side, change.select->id);
   // The focused pane's row may now show another task (the one after a deleted task) without
