@@ -293,16 +293,9 @@ void CheckAllChanged(const TodoTaskList& loaded, const std::string& rendered, Wh
   // A task whose record writes a line that reads as no task (a description of blanks, or
   // one that starts with "#" with nothing to put before it) holds no tag; the others come
   // back in order.
-  // Written first in a file that has no byte order mark of its own, a line that starts with
-  // one gives it to the file, and is read without it.
   std::vector<const TodoTask*> expected;
   for (const tasks::TodoTaskPtr& task : loaded) {
-    std::string line = tasks::EncodeTaskLine(*task);
-    if (task == loaded[0] && !loaded.ByteOrderMark && task->Preamble.view().empty() &&
-        line.starts_with(tasks::kByteOrderMark)) {
-      line.erase(0, tasks::kByteOrderMark.size());
-    }
-    if (!ReadsAsNoTask(line)) {
+    if (!ReadsAsNoTask(tasks::EncodeTaskLine(*task))) {
       expected.push_back(task.get());
     } else if (!TagWords(*task).empty()) {
       Fail(where() + "task " + DescribeTask(*task) + " with tags reads as no task when written");

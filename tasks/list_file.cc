@@ -124,11 +124,23 @@ bool WriteTask(PieceWriter& out, const TodoTask& task, LineEnd list_end, bool la
   return true;
 }
 
+// Whether the file's first bytes, written without a mark of the list's own, would start
+// with the byte order mark: a reader takes that for the file's mark and strips it from the
+// first line, which may then read as a comment. A mark written before them keeps them.
+bool StartsWithMark(const TodoTaskList& list) {
+  if (list.empty()) return list.Trailer.starts_with(kByteOrderMark);
+  const TodoTask& first = *list[0];
+  const std::string_view preamble = first.Preamble.view();
+  if (!preamble.empty()) return preamble.starts_with(kByteOrderMark);
+  if (first.Pristine) return first.ReadLine().starts_with(kByteOrderMark);
+  return EncodeTaskLine(first).starts_with(kByteOrderMark);
+}
+
 }  // namespace
 
 bool WriteTaskList(const TodoTaskList& list, const ContentSink& write) {
   PieceWriter out(write);
-  if (list.ByteOrderMark) {
+  if (list.ByteOrderMark || StartsWithMark(list)) {
     char* at = out.Room(kByteOrderMark.size());
     if (at == nullptr) return false;
     Put(at, kByteOrderMark);

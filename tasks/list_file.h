@@ -84,7 +84,9 @@ bool WriteTaskList(const TodoTaskList& list, const ContentSink& write);
 // The bytes SaveTaskList writes for a list: the byte order mark when it has one, then for
 // each task its Preamble, then its line as read when Pristine or else EncodeTaskLine, then
 // its End as WrittenEnd gives it; then the Trailer. Loading a file and rendering it gives
-// back the same bytes.
+// back the same bytes. A list without a mark whose bytes would begin with one (a task that
+// starts with U+FEFF, moved or changed to the front) gets one too, so that a reader takes
+// that and leaves the first line whole.
 std::string RenderTaskList(const TodoTaskList& list);
 
 }  // namespace tasks

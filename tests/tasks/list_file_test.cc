@@ -512,6 +512,64 @@ TEST_F(ListFileTest, AByteOrderMarkIsKeptAndIsNoPartOfTheFirstLine) {
   }
 }
 
+// A file without a mark whose first bytes come to be U+FEFF (a task that starts with it,
+// brought to the front) gets a mark before them: a reader takes the first mark for the
+// file's own and strips it, which could leave a comment where the task was.
+TEST_F(ListFileTest, ALineThatComesToTheFrontWithAByteOrderMarkKeepsIt) {
+  const std::string bom = "\xEF\xBB\xBF";
+  enum class Change { kDeleteFirst, kWriteFirst, kSwap };
+  const struct {
+    const char* name;
+    std::string content;
+    Change change;
+    std::string saved;
+    std::vector<std::string> todos;  // read back from the saved file
+  } cases[] = {
+      {"a task after the first, as read, once the first is deleted",
+       "first\n" + bom + "#859 fix @wo\n", Change::kDeleteFirst, bom + bom + "#859 fix @wo\n",
+       {bom + "#859 fix"}},
+      {"a first task written from its fields, its marker words last",
+       "@wo# " + bom + " #859 fix\n", Change::kWriteFirst, bom + bom + " #859 fix @wo#\n",
+       {bom + " #859 fix"}},
+      {"a task moved up", "first\n" + bom + "# second\n", Change::kSwap,
+       bom + bom + "# second\nfirst\n", {bom + "# second", "first"}},
+      {"none at the front", "first\n" + bom + "second\n", Change::kWriteFirst,
+       "first\n" + bom + "second\n", {"first", bom + "second"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<TodoTaskList> list = Load(c.content);
+    ASSERT_TRUE(list.ok()) << list.error().message;
+    ASSERT_FALSE(list->ByteOrderMark);
+    std::vector<TodoTaskPtr>& tasks = list->tasks();
+    switch (c.change) {
+      case Change::kDeleteFirst: {
+        // The lines before the deleted task stay, as the store keeps them.
+        auto next = std::make_shared<TodoTask>(*tasks[1]);
+        next->Preamble = tasks[0]->Preamble.view();
+        tasks.erase(tasks.begin());
+        tasks[0] = next;
+        break;
+      }
+      case Change::kWriteFirst: {
+        auto changed = std::make_shared<TodoTask>(*tasks[0]);
+        changed->Pristine = false;
+        tasks[0] = changed;
+        break;
+      }
+      case Change::kSwap:
+        std::swap(tasks[0], tasks[1]);
+        break;
+    }
+    ASSERT_TRUE(SaveTaskList(*list, path_).ok());
+    EXPECT_EQ(ReadFile(path_), c.saved);
+    Result<TodoTaskList> reread = ReadList(path_);
+    ASSERT_TRUE(reread.ok());
+    EXPECT_EQ(Todos(*reread), c.todos);
+    EXPECT_EQ(RenderTaskList(*reread), c.saved);
+  }
+}
+
 // A large file is read in stretches on several threads: only the first starts the file.
 TEST_F(ListFileTest, AByteOrderMarkIsReadOnceWhenTheFileIsReadInStretches) {
   const std::string bom = "\xEF\xBB\xBF";
