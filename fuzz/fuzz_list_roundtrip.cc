@@ -321,11 +321,7 @@ void CheckAllChanged(const TodoTaskList& loaded, const std::string& rendered, Wh
     if (after.End != end) fail("changes its line end");
     if (none_lost && after.Preamble != before.Preamble) fail("changes the lines before it");
     const std::string encoded = tasks::EncodeTaskLine(before);
-    // Written first in a file, a line that starts with the byte order mark gives it to the
-    // file: it reads back without it.
-    const bool marksTheFile = i == 0 && before.Preamble.view().empty() &&
-                              encoded.starts_with(tasks::kByteOrderMark);
-    if (RoundTripExemption(before, encoded).empty() && !marksTheFile) {
+    if (RoundTripExemption(before, encoded).empty()) {
       TodoTask same = after;
       same.Original = before.Original;
       same.ID = before.ID;
