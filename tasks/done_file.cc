@@ -41,17 +41,9 @@ Result<int> OpenRegular(const std::string& path, int flags, const FileOps& ops, 
   const int fd =
       ops.open(path.c_str(), flags | O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return Error{FileError("open", path, errno)};
-  struct stat info {};
-  if (ops.fstat(fd, &info) != 0) {
-    const int err = errno;
-    ops.close(fd);
-    return Error{FileError("stat", path, err)};
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ops.close(fd);
-    return Error{NotRegularFileError(path, info.st_mode)};
-  }
-  size = info.st_size;
+  const Result<struct stat> info = StatRegular(fd, path, ops);
+  if (!info) return info.error();
+  size = info->st_size;
   return fd;
 }
 

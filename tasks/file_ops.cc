@@ -199,4 +199,18 @@ std::string NotRegularFileError(const std::string& path, mode_t mode) {
   return EscapeControls(path) + " is " + FileKind(mode) + ", not a regular file";
 }
 
+Result<struct stat> StatRegular(int fd, const std::string& path, const FileOps& ops) {
+  struct stat info {};
+  if (ops.fstat(fd, &info) != 0) {
+    const int error_number = errno;
+    ops.close(fd);
+    return Error{FileError("stat", path, error_number)};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ops.close(fd);
+    return Error{NotRegularFileError(path, info.st_mode)};
+  }
+  return info;
+}
+
 }  // namespace tasks

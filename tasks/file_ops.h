@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tasks/result.h"
+
 namespace tasks {
 
 // The file system calls that list files are read and written with. Each member behaves like
@@ -72,5 +74,10 @@ std::string FileKind(mode_t mode);
 // "<path> is a FIFO, not a regular file": lists are only read from and written to regular
 // files; a pipe or a device would block the program or never end.
 std::string NotRegularFileError(const std::string& path, mode_t mode);
+
+// The status of an open file that must be a regular file. When fstat fails or the file is
+// of another kind (NotRegularFileError), the error, and the descriptor is closed. `path`
+// names the file in errors.
+Result<struct stat> StatRegular(int fd, const std::string& path, const FileOps& ops);
 
 }  // namespace tasks

@@ -111,22 +111,14 @@ Result<FileSnapshot> ReadOpenFileSnapshot(const std::string& path, const Content
     if (errno == ENOENT) return FileSnapshot{};
     return Error{FileError("open", path, errno)};
   }
-  struct stat st {};
-  if (ops.fstat(fd, &st) != 0) {
-    const int saved = errno;
-    ops.close(fd);
-    return Error{FileError("stat", path, saved)};
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ops.close(fd);
-    return Error{NotRegularFileError(path, st.st_mode)};
-  }
-  Result<uint64_t> hash = read(fd, st);
+  const Result<struct stat> st = StatRegular(fd, path, ops);
+  if (!st) return st.error();
+  Result<uint64_t> hash = read(fd, *st);
   ops.close(fd);
   if (!hash) return hash.error();
   // The status from before reading: a write that came in meanwhile differs from it, so it
   // shows as a change at the next look instead of passing unseen.
-  FileSnapshot snapshot = SnapshotOf(st);
+  FileSnapshot snapshot = SnapshotOf(*st);
   snapshot.hash = *hash;
   return snapshot;
 }

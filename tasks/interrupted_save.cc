@@ -167,16 +167,8 @@ Result<Replacement> WriteInPlace(const std::string& shown_path, const std::strin
   const int fd =
       ops.open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0640);
   if (fd < 0) return Error{FileError("open", shown_path, errno)};
-  struct stat before {};
-  if (ops.fstat(fd, &before) != 0) {
-    const int error_number = errno;
-    ops.close(fd);
-    return Error{FileError("stat", shown_path, error_number)};
-  }
-  if (!S_ISREG(before.st_mode)) {
-    ops.close(fd);
-    return Error{NotRegularFileError(shown_path, before.st_mode)};
-  }
+  const Result<struct stat> before = StatRegular(fd, shown_path, ops);
+  if (!before) return before.error();
 
   int create_error = 0;
   Result<TempFile> created =
@@ -200,15 +192,15 @@ Result<Replacement> WriteInPlace(const std::string& shown_path, const std::strin
   };
 
   // It holds what the list will: it is readable by whom the list is.
-  if (ops.fchmod(redo.fd, before.st_mode & 0777) != 0) {
+  if (ops.fchmod(redo.fd, before->st_mode & 0777) != 0) {
     return fail(Error{FileError("chmod", shown_path, errno)});
   }
   ContentHasher hasher;
   if (!WriteContent(redo.fd, content, hasher, ops)) {
     return fail(Error{FileError("write", shown_path, errno)});
   }
-  const RedoRecord record{hasher.size(), hasher.Finish(), uint64_t(before.st_dev),
-                          uint64_t(before.st_ino), uint64_t(before.st_size)};
+  const RedoRecord record{hasher.size(), hasher.Finish(), uint64_t(before->st_dev),
+                          uint64_t(before->st_ino), uint64_t(before->st_size)};
   if (!WriteAll(redo.fd, EncodeRecord(record), ops)) {
     return fail(Error{FileError("write", shown_path, errno)});
   }
