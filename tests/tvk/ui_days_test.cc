@@ -34,10 +34,6 @@ class DaysTest : public UiFixture {
     }
     tzset();
   }
-  void Tick() {
-    ui_->Tick();
-    ui_->app().Draw();
-  }
   std::string Status() const { return Row(29); }
   // The day pane's title, without the border around it.
   std::string Title() const {

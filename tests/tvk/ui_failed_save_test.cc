@@ -18,13 +18,6 @@ class FailedSaveTest : public UiFixture {
     return (dir_ / "blocker" / "todo.txt").string();
   }
   std::string StatusRow() const { return Row(29); }
-  // The row that shows the text (-1: none).
-  int RowOf(const std::string& text) const {
-    for (int y = 0; y < 30; ++y) {
-      if (Row(y).find(text) != std::string::npos) return y;
-    }
-    return -1;
-  }
   bool Ticked(const std::string& task) const {
     const int y = RowOf(task);
     return y >= 0 && Row(y).find("✓") != std::string::npos;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,17 @@ class UiFixture : public ::testing::Test {
     ui_->app().Draw();
   }
 
+  // A tick of the loop's ticker, and the frame after it.
+  void Tick() {
+    ui_->Tick();
+    ui_->app().Draw();
+  }
+  // Another program's version of todo.txt, renamed into place as editors and sync tools do.
+  void Outside(const std::string& bytes) {
+    WriteFile(dir_ / "todo.txt.new", bytes);
+    ASSERT_EQ(std::rename((dir_ / "todo.txt.new").c_str(), mainPath_.c_str()), 0);
+  }
+
   // Lets time pass on the program's clocks (nothing sleeps).
   void Pass(std::chrono::milliseconds time) {
     steady_ += time;
@@ -100,6 +112,13 @@ class UiFixture : public ::testing::Test {
   }
 
   std::string Row(int y) const { return screen_->shown().RowText(y); }
+  // The first screen row that shows the text, or -1.
+  int RowOf(const std::string& text) const {
+    for (int y = 0; y < screen_->shown().height(); ++y) {
+      if (Row(y).find(text) != std::string::npos) return y;
+    }
+    return -1;
+  }
   const tui::Cell& CellAt(int x, int y) const { return screen_->shown().at(x, y); }
   // The first cell of row y whose text starts `text`, or -1.
   int Find(int y, std::string_view text) const {

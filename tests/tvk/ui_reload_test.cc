@@ -14,22 +14,6 @@ using namespace std::chrono_literals;
 
 class ReloadTest : public UiFixture {
  protected:
-  // Another program's version, renamed into place as editors and sync tools do.
-  void Outside(const std::string& bytes) {
-    WriteFile(dir_ / "todo.txt.new", bytes);
-    ASSERT_EQ(std::rename((dir_ / "todo.txt.new").c_str(), mainPath_.c_str()), 0);
-  }
-  // A tick of the loop's ticker, and the frame after it.
-  void Tick() {
-    ui_->Tick();
-    ui_->app().Draw();
-  }
-  int RowOf(const std::string& text) const {
-    for (int y = 0; y < 30; ++y) {
-      if (Row(y).find(text) != std::string::npos) return y;
-    }
-    return -1;
-  }
 };
 
 TEST_F(ReloadTest, KeysTypedInABurstActOnTheScreenTheUserSaw) {

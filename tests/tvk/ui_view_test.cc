@@ -14,21 +14,6 @@ using namespace std::chrono_literals;
 
 class ViewTest : public UiFixture {
  protected:
-  void Outside(const std::string& bytes) {
-    WriteFile(dir_ / "todo.txt.new", bytes);
-    ASSERT_EQ(std::rename((dir_ / "todo.txt.new").c_str(), mainPath_.c_str()), 0);
-  }
-  void Tick() {
-    ui_->Tick();
-    ui_->app().Draw();
-  }
-  // The screen row that shows the text, or -1.
-  int RowOf(const std::string& text) const {
-    for (int y = 0; y < 30; ++y) {
-      if (Row(y).find(text) != std::string::npos) return y;
-    }
-    return -1;
-  }
   std::string SelectedMainTask() const {
     tasks::TodoTaskPtr task =
         ui_->pane(tovik::Side::Main).SelectedTask(todos_->List(tovik::Side::Main));
